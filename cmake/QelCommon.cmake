@@ -1,0 +1,49 @@
+# Shared compile settings and helpers of the project's CMake files.
+
+set(QEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Woverloaded-virtual -Wformat -Wformat-security -Wimplicit-fallthrough)
+if(QEL_WERROR)
+  list(APPEND QEL_WARNINGS -Werror)
+endif()
+
+if(QEL_SANITIZE)
+  string(REPLACE ";" "," _qel_san "${QEL_SANITIZE}")
+  add_compile_options(-fsanitize=${_qel_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${_qel_san})
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+set(QEL_MODULE_LIBRARIES "" CACHE INTERNAL "")
+
+# qel_module(<name> SOURCES ... [DEPS ...] [PKG ...])
+# Declares the static library of one module: include paths relative to the repository root,
+# the project's warnings, and its place in the aggregate `qelfolder` target.
+function(qel_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  target_compile_options(${name} PRIVATE ${QEL_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  set(QEL_MODULE_LIBRARIES ${QEL_MODULE_LIBRARIES} ${name} CACHE INTERNAL "")
+endfunction()
+
+# qel_test(<name> LABEL <module> SOURCES ... DEPS ...)
+# One GoogleTest program per module; its tests carry the module's CTest label.
+function(qel_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QEL_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qel_testsupport GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL}
+                       DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# qel_bench(<name> SOURCES ... DEPS ...)
+function(qel_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QEL_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,297 @@
+#include "foundation/QelPath.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/CaseFolding.h"
+#include "platform/NativePath.h"
+
+namespace QelPath {
+namespace {
+
+constexpr std::string_view kForbiddenInName = "\\/:*?\"<>|";
+
+bool IsSlash(char c) noexcept { return c == '\\' || c == '/'; }
+
+int LastSeparator(const Chaine& path) noexcept {
+    for (int i = path.GetLength() - 1; i >= 0; --i) {
+        if (IsSeparator(path[i])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool IsDriveLetter(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Length of the root at the start of path (0 when relative).
+int RootLength(const Chaine& path) {
+    const int n = path.GetLength();
+    if (n >= 2 && IsDriveLetter(path[0]) && path[1] == ':') {
+        return n >= 3 && IsSlash(path[2]) ? 3 : 2;
+    }
+    if (n >= 2 && path[0] == '\\' && path[1] == '\\') {
+        // \\server\share\ : the server, the share and the separator after it.
+        int i = path.FindOneOf("\\/", 2);
+        if (i < 0) {
+            return n;
+        }
+        const int j = path.FindOneOf("\\/", i + 1);
+        return j < 0 ? n : j + 1;
+    }
+    if (n >= 1 && IsSlash(path[0])) {
+        return 1;
+    }
+    return 0;
+}
+
+struct Stat {
+    bool exists = false;
+    bool directory = false;
+};
+
+Stat StatOf(const Chaine& path) {
+    struct stat st {};
+    if (::stat(NativePath::ToNative(path).c_str(), &st) != 0) {
+        return {};
+    }
+    return {true, S_ISDIR(st.st_mode)};
+}
+
+}  // namespace
+
+bool IsSeparator(char c) noexcept { return c == '\\' || c == '/' || c == ':'; }
+
+Chaine DirectoryPart(const Chaine& path) { return path.Left(LastSeparator(path) + 1); }
+
+Chaine ParentDirectory(const Chaine& path) {
+    Chaine dir = DirectoryPart(path);
+    if (dir.IsEmpty() || IsBareRoot(dir)) {
+        return dir;
+    }
+    return dir.Left(dir.GetLength() - 1);
+}
+
+Chaine FileName(const Chaine& path) {
+    if (IsBareRoot(path)) {
+        return {};
+    }
+    return path.Mid(LastSeparator(path) + 1);
+}
+
+Chaine Extension(const Chaine& path) {
+    const Chaine name = FileName(path);
+    const int dot = name.ReverseFind('.');
+    return dot < 0 ? Chaine() : name.Mid(dot + 1);
+}
+
+Chaine FileTitle(const Chaine& path) {
+    const Chaine name = FileName(path);
+    const int dot = name.ReverseFind('.');
+    return dot < 0 ? name : name.Left(dot);
+}
+
+bool IsBareRoot(const Chaine& path) {
+    const int n = path.GetLength();
+    if (n == 0) {
+        return false;
+    }
+    if (IsDriveLetter(path[0]) && n >= 2 && path[1] == ':') {
+        return n == 2 || (n == 3 && IsSlash(path[2]));
+    }
+    if (n == 1) {
+        return IsSlash(path[0]);
+    }
+    if (path[0] == '\\' && path[1] == '\\') {
+        // \\server\share or \\server\share\ with non-empty names.
+        const int i = path.FindOneOf("\\/", 2);
+        if (i <= 2 || i + 1 >= n) {
+            return false;
+        }
+        const int j = path.FindOneOf("\\/", i + 1);
+        return j < 0 || (j == n - 1 && j > i + 1);
+    }
+    return false;
+}
+
+bool IsAbsolute(const Chaine& path) {
+    const int n = path.GetLength();
+    if (n >= 1 && path[0] == '/') {
+        return true;
+    }
+    return n >= 2 && ((path[0] == '\\' && path[1] == '\\') || (n >= 3 && path[1] == ':' && path[2] == '\\'));
+}
+
+Chaine Root(const Chaine& path) { return path.Left(RootLength(path)); }
+
+Chaine Join(const Chaine& a, const Chaine& b) {
+    if (a.IsEmpty()) {
+        return b;
+    }
+    const bool aEnds = IsSeparator(a[a.GetLength() - 1]);
+    const bool bStarts = !b.IsEmpty() && IsSlash(b[0]);
+    if (aEnds && bStarts) {
+        return a + b.Mid(1);
+    }
+    if (aEnds || bStarts) {
+        return a + b;
+    }
+    return a + "\\" + b;
+}
+
+Chaine Normalize(const Chaine& path) {
+    if (IsBareRoot(path)) {
+        return path;
+    }
+    const int rootLen = RootLength(path);
+    struct Part {
+        Chaine name;
+        char separator;  // the separator that followed it, or 0 at the end
+    };
+    std::vector<Part> parts;
+    int pos = rootLen;
+    const int n = path.GetLength();
+    while (pos < n) {
+        int end = path.FindOneOf("\\/", pos);
+        if (end < 0) {
+            end = n;
+        }
+        Chaine name = path.Mid(pos, end - pos);
+        const char sep = end < n ? path[end] : '\0';
+        if (name == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!name.IsEmpty() && name != ".") {
+            parts.push_back({name, sep});
+        }
+        pos = end + 1;
+    }
+    Chaine out = path.Left(rootLen);
+    for (const Part& p : parts) {
+        out += p.name;
+        if (p.separator != '\0') {
+            out += p.separator;
+        }
+    }
+    return out;
+}
+
+void Combine(Chaine& a, const Chaine& b) {
+    if (b.IsEmpty()) {
+        return;
+    }
+    if (IsAbsolute(b)) {
+        a = b;
+    } else if (b[0] == '\\') {
+        a = Join(Root(a), b);
+    } else {
+        a = Join(a, b);
+    }
+    a = Normalize(a);
+}
+
+bool IsValidFilePath(const Chaine& path) {
+    return !path.IsEmpty() && FileName(path).FindOneOf(kForbiddenInName) < 0;
+}
+
+bool FileExists(const Chaine& path) {
+    if (!IsValidFilePath(path) || IsBareRoot(path)) {
+        return false;
+    }
+    const Stat s = StatOf(path);
+    return s.exists && !s.directory;
+}
+
+bool DirectoryExists(const Chaine& path) {
+    Chaine p = path;
+    while (p.GetLength() > 1 && IsSlash(p[p.GetLength() - 1]) && !IsBareRoot(p)) {
+        p = p.Left(p.GetLength() - 1);
+    }
+    if (p.IsEmpty() || FileName(p).FindOneOf(kForbiddenInName) >= 0) {
+        return false;
+    }
+    const Stat s = StatOf(p);
+    return s.exists && s.directory;
+}
+
+bool Exists(const Chaine& path) { return FileExists(path) || DirectoryExists(path); }
+
+Chaine ShortForm(const Chaine& path) { return path; }
+
+Chaine ExpandEnvironment(const Chaine& text) {
+    Chaine out;
+    int pos = 0;
+    const int n = text.GetLength();
+    while (pos < n) {
+        const int open = text.Find('%', pos);
+        const int close = open < 0 ? -1 : text.Find('%', open + 1);
+        if (close < 0) {
+            out += text.Mid(pos);
+            break;
+        }
+        out += text.Mid(pos, open - pos);
+        const Chaine name = text.Mid(open + 1, close - open - 1);
+        const char* value = name.IsEmpty() ? nullptr : std::getenv(name.ToUtf8().c_str());
+        if (value != nullptr) {
+            out += Chaine::FromUtf8(value);
+            pos = close + 1;
+        } else {
+            // Unknown: keep the first "%" and the name, and look again from the second "%".
+            out += text.Mid(open, close - open);
+            pos = close;
+        }
+    }
+    return out;
+}
+
+const Chaine& ExecutablePath() {
+    static const Chaine path = [] {
+        std::string buf(4096, '\0');
+        const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+        return n > 0 ? NativePath::FromNative(std::string_view(buf.data(), static_cast<std::size_t>(n))) : Chaine();
+    }();
+    return path;
+}
+
+Chaine SanitizeFileName(const Chaine& text, bool deviceNames) {
+    Chaine s = text;
+    s.Remove('\0');
+    s.Replace("\r\r\n", " ");
+    s.Replace("\r\n", " ");
+    s.Replace('\r', ' ');
+    s.Replace('\n', ' ');
+    s.Replace('\t', ' ');
+    static const std::string removed = [] {
+        std::string r;
+        for (char c = 1; c < 0x20; ++c) {
+            r += c;
+        }
+        return r + "<>:\"/\\|?*";
+    }();
+    s.RemoveOneOf(removed);
+    s.TrimLeft(' ');
+    s.TrimRight(" .");
+    if (deviceNames) {
+        static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",
+                                                        "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1",
+                                                        "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8",
+                                                        "LPT9"};
+        for (std::string_view d : kDevices) {
+            if (CaseFolding::Equals(s.View(), d)) {
+                s += '_';
+                break;
+            }
+        }
+        if (s.IsEmpty()) {
+            s = "_";
+        }
+    }
+    return s;
+}
+
+}  // namespace QelPath

@@ -1,0 +1,26 @@
+#pragma once
+// The boundary between the family's paths and the file system here.
+//
+// A family path is Windows-1252 bytes with "\" or "/" between components. On disk a path is
+// UTF-8 with "/". Windows names ignore case: when a component does not exist with the exact case,
+// the directory is searched for a name equal to it ignoring case (the family's folding), so that
+// "infos.btr" finds "Infos.btr". New files keep the case they were given.
+
+#include <string>
+#include <string_view>
+
+#include "foundation/Chaine.h"
+
+namespace NativePath {
+
+// The on-disk form of a family path, with every existing component found ignoring case.
+// The components after the first missing one are kept as given.
+std::string ToNative(const Chaine& path);
+// The family form of an on-disk path (UTF-8 to Windows-1252, "/" kept).
+Chaine FromNative(std::string_view native);
+
+// The name of an entry of `directory` (native) equal to `name` (UTF-8) ignoring case, or an
+// empty string when there is none. An exact match is preferred.
+std::string FindNoCase(const std::string& directory, std::string_view name);
+
+}  // namespace NativePath
