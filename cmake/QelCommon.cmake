@@ -15,6 +15,13 @@ endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
+# The system libraries the modules stand on.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET GLOBAL icu-uc icu-i18n)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET GLOBAL gio-2.0)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
+
 set(QEL_MODULE_LIBRARIES "" CACHE INTERNAL "")
 
 # qel_module(<name> SOURCES ... [DEPS ...] [PKG ...])
@@ -22,6 +29,13 @@ set(QEL_MODULE_LIBRARIES "" CACHE INTERNAL "")
 # the project's warnings, and its place in the aggregate `qelfolder` target.
 function(qel_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    # A module not built yet: an empty library keeps the targets that name it linkable.
+    set(ARG_SOURCES ${PROJECT_BINARY_DIR}/qel_empty.cpp)
+    if(NOT EXISTS ${ARG_SOURCES})
+      file(WRITE ${ARG_SOURCES} "")
+    endif()
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${QEL_WARNINGS})
