@@ -1,0 +1,69 @@
+#pragma once
+// FileIterator: the entries below a root directory whose names match include patterns and no
+// exclude pattern.
+//
+// - Patterns hold '*' (any run of bytes) and '?' (one byte) and ignore case (the family's
+//   folding). As on Windows, a final ".*" also matches a name without that dot, so "*.*" matches
+//   every name and "Alpha.*" matches "Alpha". Without include patterns every name matches.
+//   Patterns apply to the entry's own name, not to its path.
+// - Excludes win: an excluded entry is never listed, and an excluded directory is not entered.
+//   A directory that matches no include pattern is still entered.
+// - Directories are listed only with IncludeFolders(true).
+// - Depth 0 (as constructed) walks everything below the root; depth n lists the entries of the
+//   root and of the directories up to n levels below it (1: the root and the directories
+//   directly below it).
+// - Order: a directory comes before its contents, and the names of one directory in the
+//   family's order (CaseFolding::Compare), so that a walk from the end meets contents before
+//   their directory.
+// - Symbolic links are listed as what they point to (a dangling link as a file) and never
+//   entered, so a walk cannot loop.
+// - Full paths are the root joined with the relative path, "\" between the parts (QelPath::Join).
+// - A root that does not exist, is not a directory or cannot be read yields nothing, as does a
+//   sub-directory that cannot be read.
+
+#include <memory>
+#include <vector>
+
+#include "foundation/Chaine.h"
+
+class FileIterator {
+public:
+    FileIterator();
+    ~FileIterator();
+    FileIterator(const FileIterator&) = delete;
+    FileIterator& operator=(const FileIterator&) = delete;
+
+    void SetRoot(const char* root);
+    void AddNameInclude(const char* pattern);
+    void AddNameExclude(const char* pattern);
+    void IncludeFolders(bool include);
+    void SetDepth(int depth);
+    int GetDepth() const { return m_depth; }
+
+    // Every entry, in walk order.
+    std::vector<Chaine> GetFiles();
+
+    // The walk, one entry at a time: true while an entry was found.
+    bool GetFirst();
+    bool GetNext();
+    // The full path of the current entry (empty before GetFirst and after the end).
+    const Chaine& PathName() const { return m_current; }
+    bool IsFolder() const { return m_currentIsFolder; }
+
+    // Whether `name` matches `pattern` by the rules above.
+    static bool Matches(const char* pattern, const char* name);
+
+private:
+    struct Walk;
+    bool Included(const Chaine& name) const;
+    bool Excluded(const Chaine& name) const;
+
+    Chaine m_root;
+    std::vector<Chaine> m_includes;
+    std::vector<Chaine> m_excludes;
+    bool m_folders = false;
+    int m_depth = 0;
+    std::unique_ptr<Walk> m_walk;
+    Chaine m_current;
+    bool m_currentIsFolder = false;
+};
