@@ -1,0 +1,36 @@
+#pragma once
+// CInfosCore: the record-engine calls on one company record file ("Infos.btr").
+//
+// Lives for one QelFolder member call: it opens the file at its first operation and closes it in
+// its destructor. Results are the engine's status codes (0 = success).
+
+#include "foundation/Chaine.h"
+
+struct sInfos;
+
+class CInfosCore {
+public:
+    explicit CInfosCore(const char* path);
+    CInfosCore(const CInfosCore&) = delete;
+    CInfosCore& operator=(const CInfosCore&) = delete;
+    virtual ~CInfosCore();  // closes the file when it is open
+
+    // A new file holding this one record.
+    int Create(const sInfos* infos);
+    // The file's record; a French record whose revision-1 activity code is missing gets it
+    // filled in, and the file is rewritten with it.
+    int Read(sInfos* infos);
+    // Replaces the file's record.
+    int Save(const sInfos* infos);
+
+    int GetLastStatus() const { return m_lastStatus; }
+    bool IsOpen() const { return m_open; }
+
+private:
+    void Open();
+
+    unsigned char m_posBlock[128] = {};  // the engine's handle of the open file
+    Chaine m_path;
+    bool m_open = false;
+    int m_lastStatus = 0;
+};

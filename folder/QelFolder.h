@@ -1,0 +1,165 @@
+#pragma once
+// QelFolder: the designation of one folder by the full path of its descriptor file, and every
+// read and write of what the folder stores about itself (descriptor keys, company record, fiscal
+// years, parameters, option scenario, backup).
+//
+// A QelFolder is a small copyable value: the descriptor path and a last error. It holds no file
+// open between calls; members that need the descriptor or the company record open them, use them
+// and close them before they return, under one process-wide re-entrant lock.
+//
+// Results: members return 1/0 (or bool) and set the last error: 0 = success, -1 = failure before
+// the company record was reached, a positive number = the record engine's status. Getters of
+// descriptor keys return documented defaults instead of failing.
+
+#include <cstdint>
+#include <mutex>
+
+#include "folder/eFolderParamSection.h"
+#include "foundation/Chaine.h"
+
+class CCryptPassword;
+class QelAppOptionsValues;
+class QelFolderParams;
+class QelZipFolder;
+struct sDate;
+struct sInfos;
+struct sTime;
+
+class QelFolder {
+public:
+    // Special directories of a folder or of one of its fiscal years.
+    enum PathID {
+        PathModeles = 0,  // "Modeles"
+        PathWinGen = 1,   // "Modeles" + its sub-directory "WinGen" (any value but 0)
+    };
+
+    // --- Designation ---
+    QelFolder(const char* iniPath = nullptr);  // NOLINT(google-explicit-constructor): family idiom
+    QelFolder(const QelFolder& other);
+    QelFolder& operator=(const QelFolder& other);
+    virtual ~QelFolder();
+
+    int Open(const char* iniPath = nullptr);  // non-null replaces the path; always 1
+    void Close();                             // only resets the last error
+    int GetLastError() const { return m_lastError; }
+
+    // --- Paths (no lock, nothing tested on disk) ---
+    int GetIniPath(Chaine& out) const;
+    const char* GetIniPath() const { return m_iniPath; }
+    // <dir>\<last component of dir>.<ext>; 0 when dir is null or empty (out untouched).
+    static int MakeIniPath(const char* dir, const char* ext, Chaine& out);
+    // The descriptor's directory with its trailing separator; 0 when the path is empty.
+    int GetFolderDirPath(Chaine& out) const;
+    int GetInfosPath(Chaine& out) const;  // GetFolderDirPath + "Infos.btr"
+
+    // --- The descriptor as an INI file (the caller hands it back to CloseFolderParams) ---
+    QelFolderParams* OpenFolderParams(bool readOnly);
+    const QelFolderParams* OpenFolderParams() const;              // read-only
+    void CloseFolderParams(const QelFolderParams* params) const;  // null accepted
+
+    // --- [General] keys ---
+    unsigned short GetMajorVersion() const;  // "Major", 0 when absent or no descriptor
+    unsigned short GetMinorVersion() const;  // "Minor"
+    int IsDemo() const;                      // "Demo", 1 when absent, 0 without descriptor
+    std::uint64_t GetQelKey() const;         // "QelKey", 0 when absent
+    int SetQelKey(std::uint64_t key);
+    unsigned long GetDBFormatVersion() const;  // "DBFormat", 6 when absent
+    bool SetDBFormatVersion(unsigned long version);
+    int GetSoftware(Chaine& out) const;         // "Application"; 1 when a non-empty name was read
+    Chaine GetCountry(bool raw = false) const;  // "Country"; normalised to a country code unless raw
+    void SetCountry(const Chaine& country);     // also the company record's country field
+
+    // --- Dates of use and backup ("LastOpen", "LastClose", "LastBackup") ---
+    // A stored value "dd/mm/yyyy - hh:mm:ss"; the time record is filled only when the value has
+    // a time part. A missing or malformed value gives the zero date.
+    sDate GetLastOpenDate(sTime* time = nullptr) const;
+    sDate GetLastCloseDate(sTime* time = nullptr) const;
+    sDate GetLastBackupDate(sTime* time = nullptr) const;
+    void SetLastOpenDate(const sDate& date, const sTime& time);
+    void SetLastOpenDate();  // now, local time
+    void SetLastCloseDate(const sDate& date, const sTime& time);
+    void SetLastCloseDate();
+    void SetLastBackupDate(const sDate& date, const sTime& time);
+    void SetLastBackupDate();
+
+    // --- Company record ("Infos.btr"); the result is the record engine's status ---
+    int ReadInfos(sInfos* infos) const;  // also fills in the revision-1 activity code
+    int SaveInfos(const sInfos* infos);  // updates the running application's catalogue
+    int CreateInfos(const sInfos* infos);
+    // Saves the record, first enciphering the password (when given) with its company name.
+    int SetInfos(sInfos* infos, const char* password = nullptr);
+    int GetRaisonSociale(Chaine& out) const;
+    // Renames the company and enciphers the password again with the new name; the old name,
+    // when given, is the one the stored password was enciphered with.
+    int SetRaisonSociale(const char* newName, const char* oldName = nullptr);
+    int GetPassword(CCryptPassword& out) const;
+    int SetPassword(const CCryptPassword& password);
+
+    // --- Fiscal years: directories <prefix>.<n> of the folder directory holding a "*.dic" ---
+    static int IsExercice(const char* dirPath);
+    int GetExercicesCount(const char* prefix) const;
+    int GetLastExercice(const char* prefix) const;  // -1 when there is none
+    // out = <folder dir><prefix>.<n> (n < 0 taken as 0); 1 when it is a fiscal year.
+    int GetExerciceDirPath(const char* prefix, Chaine& out, int n) const;
+    int GetDBDirPath(const char* prefix, Chaine& out) const;  // the last fiscal year's directory
+    // out = the display name of fiscal year n ([Exercices]); 1 when it exists on disk.
+    int GetExerciceName(Chaine& out, int n) const;
+    int SetExerciceName(const Chaine& name, int n);  // updates the running application's catalogue
+
+    // --- Creation and cloning ---
+    // Makes the folder directory, <application>.0 and the descriptor; key 0 makes a new key.
+    int Create(const char* application, unsigned short major, unsigned short minor, std::uint64_t key,
+               const char* country);
+    // The descriptor of `application` in this folder's directory (or the path it would get).
+    Chaine GetAssociateIniPath(const char* application, const char* extension, bool existingOnly) const;
+    bool CloneTo(const char* application, const char* extension) const;
+
+    // --- Include/exclude lists of the descriptor (see QelFolderParams) ---
+    bool AddInclude(eFolderParamSection section, const char* line);
+    bool RemoveInclude(eFolderParamSection section, const char* line);
+    bool AddExclude(eFolderParamSection section, const char* line);
+    bool RemoveExclude(eFolderParamSection section, const char* line);
+
+    // --- Special directories ("Modeles", "WinGen") of the folder or of a fiscal year ---
+    Chaine GetSpecialPath(PathID id, const Chaine& name) const;
+    Chaine GetSpecialPath(PathID id, int exercice, const Chaine& name) const;
+    bool GetSpecialPath(PathID id, Chaine& out, const Chaine& name) const;
+    bool GetSpecialPath(PathID id, int exercice, Chaine& out, const Chaine& name) const;
+
+    // --- Option scenario ([Scenario], "WarningDate"); null values: the running application's ---
+    bool GetTargetScenario(QelAppOptionsValues& values) const;
+    bool IsScenarioAccepted(const QelAppOptionsValues* values = nullptr) const;
+    bool IsScenarioUpgrading(const QelAppOptionsValues* values = nullptr) const;
+    bool SetTargetScenario(const QelAppOptionsValues* values = nullptr, bool force = false);
+    bool SetScenarioWarnDate(const sDate& date, const sTime& time);
+    bool SetScenarioWarnDate();  // now, local time
+
+    // --- Backup of a fiscal year (-1: the last one) ---
+    bool NeedBackup(unsigned int days) const;
+    bool PrepareBackupExercice(QelZipFolder& zip, int exercice = -1) const;
+    // 0 on success, the archive builder's code, or -100 when it could not be made ready.
+    int BackupExercice(const Chaine& archivePath, const Chaine& source, int exercice = -1,
+                       bool recordDate = true);
+
+protected:
+    // The number of a fiscal-year directory from its extension; -1 when it holds a non-digit.
+    static int GetExerciceByDir(const Chaine& dirPath);
+
+private:
+    // "Application" of an already opened descriptor.
+    static int GetSoftware(Chaine& out, const QelFolderParams* params);
+    // Creation from a folder directory and a descriptor extension instead of a QelFolder.
+    static int Create(const char* folderDir, const char* application, const char* extension,
+                      unsigned short major, unsigned short minor, std::uint64_t key, const char* country);
+
+    sDate GetDate(const char* key, sTime* time) const;
+    void SetDate(const char* key, const sDate& date, const sTime& time);
+    void SetDateNow(const char* key);
+
+    // Every descriptor and company-record access of the process, re-entrant for its holder.
+    static std::recursive_mutex m_csQelFolder;
+
+    Chaine m_iniPath;
+    // Const readers report through the last error too: it is not part of the designation.
+    mutable int m_lastError = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The record engine's single call entry, as the Btrieve interface has it, and the library's
+// wrapper of it.
+//
+// The engine handles files of fixed-length records without index, laid out in the Btrieve 6.x
+// page format (two File Control Records, Page Allocation Table pairs, data pages), so that files
+// written by the real engine read too. Changes are written by shadow paging: a changed page goes
+// to a free physical page, then the allocation table, then the control record with a higher usage
+// count, each flushed, so that a crash or a full disk at any point leaves the old or the new state.
+//
+// Operations: Open, Close, Insert, Update, Create, Step First. An open file holds a shared lock
+// (flock) until Close, so that an exclusive open elsewhere sees it in use. Every other operation
+// code returns status 1 (invalid operation).
+
+#include <cstdint>
+
+// Operation codes.
+enum BtrOperation : unsigned short {
+    B_OPEN = 0,
+    B_CLOSE = 1,
+    B_INSERT = 2,
+    B_UPDATE = 3,
+    B_CREATE = 14,
+    B_STEP_FIRST = 33,
+};
+
+// Status codes the engine returns.
+enum BtrStatus : short {
+    B_NO_ERROR = 0,
+    B_INVALID_OPERATION = 1,
+    B_IO_ERROR = 2,
+    B_FILE_NOT_OPEN = 3,
+    B_END_OF_FILE = 9,
+    B_INVALID_FILENAME = 11,
+    B_FILE_NOT_FOUND = 12,
+    B_DISK_FULL = 18,
+    B_DATA_BUFFER_LENGTH = 22,
+    B_PAGE_SIZE_ERROR = 24,
+    B_CREATE_IO_ERROR = 25,
+    B_NUMBER_OF_KEYS = 26,
+    B_RECORD_LENGTH = 28,
+    B_NOT_A_BTRIEVE_FILE = 30,
+    B_ACCESS_DENIED = 46,
+    B_INCOMPATIBLE_FILE = 84,  // a file the engine does not handle (variable records, indexes)
+    B_FILE_LOCKED = 85,
+    B_FILE_TABLE_FULL = 86,
+};
+
+// The engine: operation, position block (128 bytes, zeroed before Open and Create), data buffer,
+// data length (in: buffer size, out: bytes returned), key buffer (Open and Create: the file path,
+// NUL-terminated, Windows-1252), key length, key number. Returns the status.
+int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uint32_t* dataLength,
+            void* keyBuffer, unsigned char keyLength, signed char keyNumber);
+
+// The library's call: a 32-bit copy of the 16-bit data length (0 when null), key length 255; the
+// returned length is written back when the pointer is not null. Returns the low 16 bits of the
+// engine's status.
+short BTRV(unsigned short operation, void* posBlock, void* dataBuffer, std::uint16_t* dataLength,
+           void* keyBuffer, short keyNumber);
