@@ -12,18 +12,18 @@
 // descriptor keys return documented defaults instead of failing.
 
 #include <cstdint>
-#include <mutex>
 
 #include "folder/eFolderParamSection.h"
 #include "foundation/Chaine.h"
+#include "foundation/sDate.h"
+#include "foundation/sTime.h"
+#include "platform/QelCriticalSection.h"
 
 class CCryptPassword;
 class QelAppOptionsValues;
 class QelFolderParams;
 class QelZipFolder;
-struct sDate;
 struct sInfos;
-struct sTime;
 
 class QelFolder {
 public:
@@ -157,7 +157,7 @@ private:
     void SetDateNow(const char* key);
 
     // Every descriptor and company-record access of the process, re-entrant for its holder.
-    static std::recursive_mutex m_csQelFolder;
+    static QelCriticalSection m_csQelFolder;
 
     Chaine m_iniPath;
     // Const readers report through the last error too: it is not part of the designation.
