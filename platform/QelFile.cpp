@@ -1,0 +1,271 @@
+#include "platform/QelFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "platform/LastError.h"
+#include "platform/NativePath.h"
+#include "platform/QelOpenFileLimit.h"
+
+namespace {
+
+int OpenFlags(unsigned access, QelFile::Disposition disposition) {
+    int flags = O_CLOEXEC;
+    const bool read = (access & QelFile::GenericRead) != 0;
+    const bool write = (access & QelFile::GenericWrite) != 0;
+    flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    switch (disposition) {
+        case QelFile::Disposition::CreateNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case QelFile::Disposition::CreateAlways:
+        case QelFile::Disposition::OpenAlways:
+            flags |= O_CREAT;
+            break;
+        case QelFile::Disposition::OpenExisting:
+        case QelFile::Disposition::TruncateExisting:
+            break;
+    }
+    return flags;
+}
+
+// Shares neither reading nor writing: exclusive.
+int LockFor(unsigned share) {
+    return (share & (QelFile::ShareRead | QelFile::ShareWrite)) == 0 ? LOCK_EX : LOCK_SH;
+}
+
+}  // namespace
+
+QelFile::~QelFile() {
+    Close();
+}
+
+QelFile::QelFile(QelFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+QelFile& QelFile::operator=(QelFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposition disposition) {
+    Close();
+    QelOpenFileLimit::RaiseOnce();
+    if (path.IsEmpty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    if (disposition == Disposition::TruncateExisting && (access & GenericWrite) == 0) {
+        return QelFail(ERROR_INVALID_PARAMETER);
+    }
+    const std::string native = NativePath::ToNative(path);
+    int fd = -1;
+    bool existed = true;
+    const int flags = OpenFlags(access, disposition);
+    if ((flags & O_CREAT) != 0 && (flags & O_EXCL) == 0) {
+        // Tell an existing file from a created one without a race, for the 183 of OpenAlways.
+        for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+            fd = ::open(native.c_str(), flags & ~O_CREAT);
+            if (fd < 0 && errno == ENOENT) {
+                fd = ::open(native.c_str(), flags | O_EXCL, 0666);
+                existed = fd < 0;
+            }
+            if (fd < 0 && errno != ENOENT && errno != EEXIST) {
+                break;
+            }
+        }
+    } else {
+        fd = ::open(native.c_str(), flags, 0666);
+        existed = (flags & O_EXCL) == 0;
+    }
+    if (fd < 0) {
+        return QelFailFromErrnoAt(errno, native);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return QelFail(ERROR_ACCESS_DENIED);
+    }
+    if (::flock(fd, LockFor(share) | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return QelFail(err == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : QelErrorFromErrno(err));
+    }
+    // Truncation comes after the lock, so that a file in use elsewhere keeps its contents.
+    const bool truncate =
+        disposition == Disposition::TruncateExisting || (disposition == Disposition::CreateAlways && existed);
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return QelFailFromErrno(err);
+    }
+    m_fd = fd;
+    const bool reportExisting =
+        existed && (disposition == Disposition::OpenAlways || disposition == Disposition::CreateAlways);
+    QelSetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return true;
+}
+
+bool QelFile::Close() {
+    if (m_fd < 0) {
+        return true;
+    }
+    const int fd = std::exchange(m_fd, -1);
+    // Closing the descriptor releases the lock with it.
+    if (::close(fd) != 0 && errno != EINTR) {
+        return QelFailFromErrno(errno);
+    }
+    return true;
+}
+
+long long QelFile::Read(void* buffer, std::size_t size) {
+    if (m_fd < 0) {
+        QelSetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(m_fd, out + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            QelFailFromErrno(errno);
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+bool QelFile::Write(const void* buffer, std::size_t size) {
+    if (m_fd < 0) {
+        return QelFail(ERROR_INVALID_HANDLE);
+    }
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, in + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return QelFailFromErrno(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+long long QelFile::ReadAt(void* buffer, std::size_t size, std::int64_t offset) {
+    if (m_fd < 0) {
+        QelSetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            QelFailFromErrno(errno);
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+bool QelFile::WriteAt(const void* buffer, std::size_t size, std::int64_t offset) {
+    if (m_fd < 0) {
+        return QelFail(ERROR_INVALID_HANDLE);
+    }
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pwrite(m_fd, in + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return QelFailFromErrno(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool QelFile::Seek(std::int64_t offset) {
+    if (m_fd < 0) {
+        return QelFail(ERROR_INVALID_HANDLE);
+    }
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        return QelFailFromErrno(errno);
+    }
+    return true;
+}
+
+std::int64_t QelFile::Size() const {
+    struct stat st {};
+    if (m_fd < 0) {
+        QelSetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    if (::fstat(m_fd, &st) != 0) {
+        QelFailFromErrno(errno);
+        return -1;
+    }
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool QelFile::SetSize(std::int64_t size) {
+    if (m_fd < 0) {
+        return QelFail(ERROR_INVALID_HANDLE);
+    }
+    if (size < 0) {
+        return QelFail(ERROR_INVALID_PARAMETER);
+    }
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+        return QelFailFromErrno(errno);
+    }
+    return true;
+}
+
+bool QelFile::Flush() {
+    if (m_fd < 0) {
+        return QelFail(ERROR_INVALID_HANDLE);
+    }
+    if (::fsync(m_fd) != 0) {
+        return QelFailFromErrno(errno);
+    }
+    return true;
+}
+
+bool QelFile::IsInUse(const Chaine& path) {
+    const std::string native = NativePath::ToNative(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    const bool inUse = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return inUse;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// A file opened through the operating-system layer, with the Windows access, share-mode and
+// disposition rules.
+//
+// Share modes are advisory locks (flock) taken on the open: an open that shares neither reading
+// nor writing is exclusive, any other open is shared. A conflicting open, in this process or
+// another, fails with ERROR_SHARING_VIOLATION (32). The lock belongs to this open and goes with
+// Close. Programs that open the file without this layer are not seen.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/Chaine.h"
+
+class QelFile {
+public:
+    // Access rights (GENERIC_READ, GENERIC_WRITE).
+    enum Access : unsigned {
+        GenericRead = 0x1,
+        GenericWrite = 0x2,
+        GenericReadWrite = GenericRead | GenericWrite,
+    };
+    // Share-mode bits (FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_DELETE).
+    enum Share : unsigned {
+        ShareNone = 0x0,
+        ShareRead = 0x1,
+        ShareWrite = 0x2,
+        ShareDelete = 0x4,
+        ShareAll = ShareRead | ShareWrite | ShareDelete,
+    };
+    // Dispositions, with the numbers of CreateFile.
+    enum class Disposition {
+        CreateNew = 1,         // fails with 80 when the file exists
+        CreateAlways = 2,      // truncates an existing file (the last error is then 183)
+        OpenExisting = 3,      // fails with 2 (or 3) when it does not exist
+        OpenAlways = 4,        // creates a missing file; the last error is 183 when it existed
+        TruncateExisting = 5,  // needs GenericWrite access
+    };
+
+    QelFile() = default;
+    ~QelFile();
+    QelFile(const QelFile&) = delete;
+    QelFile& operator=(const QelFile&) = delete;
+    QelFile(QelFile&& other) noexcept;
+    QelFile& operator=(QelFile&& other) noexcept;
+
+    // Opens (or creates) a family path. On success the last error is 0, or 183 when
+    // CreateAlways / OpenAlways found the file already there; on failure it tells why.
+    // A directory cannot be opened (5).
+    bool Open(const Chaine& path, unsigned access, unsigned share, Disposition disposition);
+    bool IsOpen() const noexcept { return m_fd >= 0; }
+    // Releases the lock and the descriptor. Closing a closed file does nothing.
+    bool Close();
+
+    // Reads up to `size` bytes at the current position: the number read (0 at the end), -1 on
+    // failure.
+    long long Read(void* buffer, std::size_t size);
+    // Writes all `size` bytes at the current position, or fails.
+    bool Write(const void* buffer, std::size_t size);
+    long long ReadAt(void* buffer, std::size_t size, std::int64_t offset);
+    bool WriteAt(const void* buffer, std::size_t size, std::int64_t offset);
+    // Moves the current position to `offset` from the start.
+    bool Seek(std::int64_t offset);
+
+    // The size in bytes, -1 on failure.
+    std::int64_t Size() const;
+    // Extends (with zeros) or truncates the file.
+    bool SetSize(std::int64_t size);
+    // Forces the data to the disk (FlushFileBuffers).
+    bool Flush();
+
+    // The native descriptor, -1 when closed; for calls the layer does not wrap.
+    int Descriptor() const noexcept { return m_fd; }
+
+    // True when another open through the layer holds the file exclusively, so that an open of
+    // any kind would fail with 32. False for a missing file.
+    static bool IsInUse(const Chaine& path);
+
+private:
+    int m_fd = -1;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// Files and directories by family path (Windows-1252, "\" or "/"), with the case-insensitive
+// lookup of NativePath. Every failure sets the thread's last error (LastError.h) with the code
+// Windows would give; success sets it to 0.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/Chaine.h"
+
+namespace QelFileSystem {
+
+// MoveFileEx flags.
+inline constexpr unsigned MOVEFILE_REPLACE_EXISTING = 0x1;
+inline constexpr unsigned MOVEFILE_COPY_ALLOWED = 0x2;
+
+struct Attributes {
+    bool exists = false;
+    bool directory = false;
+    bool readOnly = false;             // no write permission for anyone
+    std::int64_t size = 0;             // bytes; 0 for a directory
+    std::int64_t modifiedSeconds = 0;  // since 1970-01-01 UTC
+    long modifiedNanoseconds = 0;
+    unsigned mode = 0;  // permission bits
+};
+
+// The attributes of a path; false (last error 2 or 3) when it does not exist.
+bool GetAttributes(const Chaine& path, Attributes& attributes);
+// An existing file or directory (symbolic links are followed).
+bool Exists(const Chaine& path);
+bool IsDirectory(const Chaine& path);
+bool IsFile(const Chaine& path);
+
+// One level: the parent must exist (else 3); an existing entry gives 183.
+bool CreateDirectory(const Chaine& path);
+// An empty directory; 145 when it is not empty, 267 for a file.
+bool RemoveDirectory(const Chaine& path);
+// A file, not a directory (5); 32 while another open holds it exclusively.
+bool DeleteFile(const Chaine& path);
+
+// Copies the contents, permissions and modification time. The copy is written under a
+// temporary name beside the target, flushed and renamed into place, so an interruption never
+// leaves a half-written target. With failIfExists an existing target gives 80; without it an
+// existing target is replaced. A source held exclusively by another open gives 32.
+bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists);
+
+// Renames a file or a directory. Without MOVEFILE_REPLACE_EXISTING an existing target gives
+// 183. With MOVEFILE_COPY_ALLOWED a file on another file system is copied (CopyFile) and the
+// source then deleted; a directory cannot cross file systems (17).
+bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags);
+
+// Replaces (or creates) a file crash-safely: the bytes go to a temporary file in the same
+// directory, are flushed, and the file is renamed over the target and the directory flushed.
+// The new file takes the permissions of `keepPermissionsOf` when that names an existing file,
+// else those of the target when it exists, else 0666 less the umask. A target held
+// exclusively by another open gives 32.
+bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& keepPermissionsOf = Chaine());
+
+// The whole contents of a file into `bytes`. A file larger than maxBytes is refused
+// (ERROR_NOT_ENOUGH_MEMORY) and `bytes` is left empty.
+bool ReadWholeFile(const Chaine& path, std::string& bytes, std::int64_t maxBytes = std::int64_t{1} << 30);
+
+}  // namespace QelFileSystem

@@ -1,0 +1,68 @@
+#pragma once
+// The store behind the registry: a SQLite database of keys (a tree per root, names ignoring case
+// with the family's folding) and typed values.
+//
+// The file is $QEL_REGISTRY, else $XDG_CONFIG_HOME/qel/registry.sqlite3 (~/.config when unset),
+// created on first use with permissions 0600. WAL mode and a busy timeout let several
+// processes write at once; every write is one transaction. A database that cannot be opened or
+// read (corrupt, not a database, no permission) is reported once on stderr and left untouched:
+// reads then give nothing (callers use their defaults) and writes fail. Thread-safe; a process
+// made by fork opens its own connection.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Chaine.h"
+
+namespace QelRegistryDatabase {
+
+// Value types, with the numbers of the Windows registry.
+enum class Type : int {
+    None = 0,
+    Text = 1,            // REG_SZ
+    ExpandableText = 2,  // REG_EXPAND_SZ
+    Binary = 3,          // REG_BINARY
+    DWord = 4,           // REG_DWORD
+    QWord = 11,          // REG_QWORD
+};
+
+struct Value {
+    Type type = Type::None;
+    std::string bytes;        // texts (Windows-1252) and binary data
+    std::int64_t number = 0;  // DWord and QWord
+};
+
+// A key: its root and the names from the root down ("A\B\C" is {"A","B","C"}).
+struct KeyPath {
+    std::uint32_t root = 0;
+    std::vector<Chaine> names;
+};
+
+// Splits "A\B\C" (empty components ignored) and appends it to `base`.
+KeyPath Join(const KeyPath& base, const Chaine& relative);
+
+bool KeyExists(const KeyPath& key);
+// Creates the key and its missing parents (the case of existing names is kept).
+bool CreateKey(const KeyPath& key);
+// Deletes the key with its sub-keys and values; true when it is gone (also when it never was).
+bool DeleteKey(const KeyPath& key);
+// The names of the direct sub-keys, in the case they were created with.
+std::vector<Chaine> SubKeys(const KeyPath& key);
+std::vector<Chaine> ValueNames(const KeyPath& key);
+
+std::optional<Value> Read(const KeyPath& key, const Chaine& valueName);
+// Creates the key as needed and writes the value, in one transaction.
+bool Write(const KeyPath& key, const Chaine& valueName, const Value& value);
+bool DeleteValue(const KeyPath& key, const Chaine& valueName);
+
+// False when the database could not be opened or read (the library then runs with defaults).
+bool Available();
+// The file in use.
+std::string FileName();
+// Closes the connection so that the next use opens the file named by the environment again.
+void Reset();
+
+}  // namespace QelRegistryDatabase
