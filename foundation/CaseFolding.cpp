@@ -39,8 +39,12 @@ constexpr auto kUnfold = MakeUnfoldTable(kFold);
 
 }  // namespace
 
-unsigned char Fold(unsigned char c) noexcept { return kFold[c]; }
-unsigned char Unfold(unsigned char c) noexcept { return kUnfold[c]; }
+unsigned char Fold(unsigned char c) noexcept {
+    return kFold[c];
+}
+unsigned char Unfold(unsigned char c) noexcept {
+    return kUnfold[c];
+}
 
 bool Equals(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) {

@@ -85,9 +85,13 @@ Chaine::Chaine(char c, int count) : Chaine() {
     }
 }
 
-Chaine::Chaine(const Chaine& other) noexcept : m_data(other.m_data) { GetBlock()->AddRef(); }
+Chaine::Chaine(const Chaine& other) noexcept : m_data(other.m_data) {
+    GetBlock()->AddRef();
+}
 
-Chaine::Chaine(Chaine&& other) noexcept : m_data(other.m_data) { other.m_data = EmptyBlock()->Data(); }
+Chaine::Chaine(Chaine&& other) noexcept : m_data(other.m_data) {
+    other.m_data = EmptyBlock()->Data();
+}
 
 Chaine& Chaine::operator=(const Chaine& other) noexcept {
     if (m_data != other.m_data) {
@@ -113,9 +117,13 @@ Chaine& Chaine::operator=(const char* text) {
     return *this;
 }
 
-Chaine::~Chaine() { GetBlock()->Release(); }
+Chaine::~Chaine() {
+    GetBlock()->Release();
+}
 
-int Chaine::GetLength() const noexcept { return GetBlock()->length; }
+int Chaine::GetLength() const noexcept {
+    return GetBlock()->length;
+}
 
 void Chaine::SetLength(int length) noexcept {
     Block* b = GetBlock();
@@ -162,7 +170,8 @@ void Chaine::Append(const char* bytes, int length) {
     const int old = GetLength();
     const Block* b = GetBlock();
     // `bytes` may lie inside this string's block, which MakeUnique may free.
-    if (bytes >= m_data && bytes <= m_data + old && (b->isStatic || b->refs.load() != 1 || b->capacity < old + length)) {
+    if (bytes >= m_data && bytes <= m_data + old &&
+        (b->isStatic || b->refs.load() != 1 || b->capacity < old + length)) {
         Chaine copy(bytes, length);
         Append(copy.m_data, length);
         return;
@@ -172,9 +181,13 @@ void Chaine::Append(const char* bytes, int length) {
     SetLength(old + length);
 }
 
-Chaine Chaine::FromUtf8(std::string_view utf8) { return Chaine(CodePage::Utf8To1252(utf8)); }
+Chaine Chaine::FromUtf8(std::string_view utf8) {
+    return Chaine(CodePage::Utf8To1252(utf8));
+}
 
-std::string Chaine::ToUtf8() const { return CodePage::Utf8From1252(View()); }
+std::string Chaine::ToUtf8() const {
+    return CodePage::Utf8From1252(View());
+}
 
 void Chaine::SetAt(int index, char c) {
     MakeUnique(GetLength());
@@ -265,18 +278,28 @@ bool operator==(const Chaine& a, const Chaine& b) noexcept {
 bool operator==(const Chaine& a, const char* b) noexcept {
     return a.View() == std::string_view(b != nullptr && !IsIntResource(b) ? b : "");
 }
-std::strong_ordering operator<=>(const Chaine& a, const Chaine& b) noexcept { return a.View() <=> b.View(); }
+std::strong_ordering operator<=>(const Chaine& a, const Chaine& b) noexcept {
+    return a.View() <=> b.View();
+}
 std::strong_ordering operator<=>(const Chaine& a, const char* b) noexcept {
     return a.View() <=> std::string_view(b != nullptr && !IsIntResource(b) ? b : "");
 }
 
-bool Chaine::EqualsNoCase(std::string_view other) const noexcept { return CaseFolding::Equals(View(), other); }
-int Chaine::CompareNoCase(std::string_view other) const noexcept { return CaseFolding::Compare(View(), other); }
+bool Chaine::EqualsNoCase(std::string_view other) const noexcept {
+    return CaseFolding::Equals(View(), other);
+}
+int Chaine::CompareNoCase(std::string_view other) const noexcept {
+    return CaseFolding::Compare(View(), other);
+}
 bool Chaine::StartsWithNoCase(std::string_view prefix) const noexcept {
     return CaseFolding::StartsWith(View(), prefix);
 }
-bool Chaine::StartsWith(std::string_view prefix) const noexcept { return View().starts_with(prefix); }
-bool Chaine::EndsWith(std::string_view suffix) const noexcept { return View().ends_with(suffix); }
+bool Chaine::StartsWith(std::string_view prefix) const noexcept {
+    return View().starts_with(prefix);
+}
+bool Chaine::EndsWith(std::string_view suffix) const noexcept {
+    return View().ends_with(suffix);
+}
 
 Chaine Chaine::Left(int n) const {
     if (n < 1) {
@@ -320,7 +343,8 @@ Chaine Chaine::Mid(int pos, int n) const {
 
 int Chaine::Find(char c, int start, bool ignoreCase) const noexcept {
     const int len = GetLength();
-    const unsigned char want = ignoreCase ? CaseFolding::Fold(static_cast<unsigned char>(c)) : static_cast<unsigned char>(c);
+    const unsigned char want =
+        ignoreCase ? CaseFolding::Fold(static_cast<unsigned char>(c)) : static_cast<unsigned char>(c);
     for (int i = std::max(start, 0); i < len; ++i) {
         const auto b = static_cast<unsigned char>(m_data[i]);
         if ((ignoreCase ? CaseFolding::Fold(b) : b) == want) {
@@ -351,7 +375,9 @@ int Chaine::ReverseFind(char c) const noexcept {
     return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
 }
 
-int Chaine::Remove(char c) { return RemoveOneOf(std::string_view(&c, 1)); }
+int Chaine::Remove(char c) {
+    return RemoveOneOf(std::string_view(&c, 1));
+}
 
 int Chaine::RemoveOneOf(std::string_view set) {
     if (FindOneOf(set) < 0) {
@@ -396,7 +422,9 @@ int Chaine::Replace(std::string_view from, std::string_view to) {
     return count;
 }
 
-Chaine& Chaine::TrimLeft(char c) { return TrimLeftOneOf(std::string_view(&c, 1)); }
+Chaine& Chaine::TrimLeft(char c) {
+    return TrimLeftOneOf(std::string_view(&c, 1));
+}
 
 Chaine& Chaine::TrimLeftOneOf(std::string_view set) {
     const auto pos = View().find_first_not_of(set);
@@ -468,7 +496,7 @@ Chaine Chaine::Format(const char* format, ...) {
     return r;
 }
 
-Chaine Chaine::FormatResource(unsigned id, ...) {
+Chaine Chaine::FormatResourceArgs(unsigned id, ...) {
     const Chaine format = Load(id);
     va_list args;
     va_start(args, id);
@@ -477,8 +505,14 @@ Chaine Chaine::FormatResource(unsigned id, ...) {
     return r;
 }
 
-Chaine Chaine::Load(unsigned id) { return QelResources::String(id); }
+Chaine Chaine::Load(unsigned id) {
+    return QelResources::String(id);
+}
 
-Chaine Chaine::FromInt(long long value) { return Format("%lld", value); }
+Chaine Chaine::FromInt(long long value) {
+    return Format("%lld", value);
+}
 
-int Chaine::CompareDisplay(const Chaine& other) const { return DisplayOrder::Compare(*this, other); }
+int Chaine::CompareDisplay(const Chaine& other) const {
+    return DisplayOrder::Compare(*this, other);
+}

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // A resource number passed where a text is expected, as the Windows MAKEINTRESOURCE does.
 inline const char* MakeIntResource(unsigned id) {
@@ -30,7 +31,7 @@ class Chaine {
 public:
     Chaine() noexcept;
     // A value below 0x10000 loads that string resource; a null pointer gives the empty string.
-    Chaine(const char* text);  // NOLINT(google-explicit-constructor): the family's idiom
+    Chaine(const char* text);                      // NOLINT(google-explicit-constructor): the family's idiom
     Chaine(std::nullptr_t) noexcept : Chaine() {}  // NOLINT(google-explicit-constructor)
     Chaine(const char* bytes, int length);
     Chaine(std::string_view bytes);  // NOLINT(google-explicit-constructor)
@@ -49,6 +50,10 @@ public:
     std::string Str() const { return std::string(View()); }
     static Chaine FromUtf8(std::string_view utf8);  // unmappable characters become '?'
     std::string ToUtf8() const;
+    // The bytes of a C string, empty for a null pointer or a resource number.
+    static std::string_view ViewOf(const char* text) noexcept {
+        return text != nullptr && !IsIntResource(text) ? std::string_view(text) : std::string_view();
+    }
 
     // --- Size and bytes ---
     int GetLength() const noexcept;
@@ -84,9 +89,9 @@ public:
     bool EndsWith(std::string_view suffix) const noexcept;
 
     // --- Parts ---
-    Chaine Left(int n) const;    // n < 1: empty; n >= length: the whole string
-    Chaine Right(int n) const;   // the last n bytes, same bounds
-    Chaine Mid(int pos) const;   // pos < 0 or pos >= length: empty
+    Chaine Left(int n) const;   // n < 1: empty; n >= length: the whole string
+    Chaine Right(int n) const;  // the last n bytes, same bounds
+    Chaine Mid(int pos) const;  // pos < 0 or pos >= length: empty
     Chaine Mid(int pos, int n) const;
 
     // --- Search: a position or -1 ---
@@ -110,8 +115,13 @@ public:
     // --- Formatting ---
     static Chaine Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static Chaine FormatV(const char* format, va_list args);
-    // The string resource `id` used as a printf format.
-    static Chaine FormatResource(unsigned id, ...);
+    // The string resource `id` used as a printf format. Chaine and std::string arguments are
+    // passed as their bytes, so they can be given as they are: FormatResource(28042, name).
+    template <class... Args>
+    static Chaine FormatResource(unsigned id, const Args&... args) {
+        return FormatResourceArgs(id, PassArg(args)...);
+    }
+    static Chaine FormatResourceArgs(unsigned id, ...);
     static Chaine Load(unsigned id);  // the resource text, empty when there is none
     static Chaine FromInt(long long value);
 
@@ -119,6 +129,19 @@ public:
     int CompareDisplay(const Chaine& other) const;
 
 private:
+    // What a printf-style argument list receives for a typed argument.
+    template <class A>
+    static auto PassArg(const A& a) {
+        if constexpr (std::is_same_v<A, Chaine> || std::is_same_v<A, std::string>) {
+            return a.c_str();
+        } else if constexpr (std::is_array_v<A>) {
+            return static_cast<const std::remove_extent_t<A>*>(a);
+        } else {
+            static_assert(std::is_trivially_copyable_v<A>, "not a printf argument");
+            return a;
+        }
+    }
+
     struct Block;
     static Block* EmptyBlock() noexcept;
     Block* GetBlock() const noexcept;
@@ -132,7 +155,9 @@ private:
 
 // Hash and order functors for standard containers.
 struct ChaineHash {
-    std::size_t operator()(const Chaine& s) const noexcept {
-        return std::hash<std::string_view>{}(s.View());
-    }
+    std::size_t operator()(const Chaine& s) const noexcept { return std::hash<std::string_view>{}(s.View()); }
+};
+// The family's case-insensitive order, for std::map and std::set of Chaine.
+struct ChaineLessNoCase {
+    bool operator()(const Chaine& a, const Chaine& b) const noexcept { return a.CompareNoCase(b.View()) < 0; }
 };

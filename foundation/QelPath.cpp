@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::string_view kForbiddenInName = "\\/:*?\"<>|";
 
-bool IsSlash(char c) noexcept { return c == '\\' || c == '/'; }
+bool IsSlash(char c) noexcept {
+    return c == '\\' || c == '/';
+}
 
 int LastSeparator(const Chaine& path) noexcept {
     for (int i = path.GetLength() - 1; i >= 0; --i) {
@@ -26,7 +28,9 @@ int LastSeparator(const Chaine& path) noexcept {
     return -1;
 }
 
-bool IsDriveLetter(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDriveLetter(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Length of the root at the start of path (0 when relative).
 int RootLength(const Chaine& path) {
@@ -64,9 +68,13 @@ Stat StatOf(const Chaine& path) {
 
 }  // namespace
 
-bool IsSeparator(char c) noexcept { return c == '\\' || c == '/' || c == ':'; }
+bool IsSeparator(char c) noexcept {
+    return c == '\\' || c == '/' || c == ':';
+}
 
-Chaine DirectoryPart(const Chaine& path) { return path.Left(LastSeparator(path) + 1); }
+Chaine DirectoryPart(const Chaine& path) {
+    return path.Left(LastSeparator(path) + 1);
+}
 
 Chaine ParentDirectory(const Chaine& path) {
     Chaine dir = DirectoryPart(path);
@@ -126,7 +134,9 @@ bool IsAbsolute(const Chaine& path) {
     return n >= 2 && ((path[0] == '\\' && path[1] == '\\') || (n >= 3 && path[1] == ':' && path[2] == '\\'));
 }
 
-Chaine Root(const Chaine& path) { return path.Left(RootLength(path)); }
+Chaine Root(const Chaine& path) {
+    return path.Left(RootLength(path));
+}
 
 Chaine Join(const Chaine& a, const Chaine& b) {
     if (a.IsEmpty()) {
@@ -219,9 +229,13 @@ bool DirectoryExists(const Chaine& path) {
     return s.exists && s.directory;
 }
 
-bool Exists(const Chaine& path) { return FileExists(path) || DirectoryExists(path); }
+bool Exists(const Chaine& path) {
+    return FileExists(path) || DirectoryExists(path);
+}
 
-Chaine ShortForm(const Chaine& path) { return path; }
+Chaine ShortForm(const Chaine& path) {
+    return path;
+}
 
 Chaine ExpandEnvironment(const Chaine& text) {
     Chaine out;
@@ -253,7 +267,8 @@ const Chaine& ExecutablePath() {
     static const Chaine path = [] {
         std::string buf(4096, '\0');
         const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-        return n > 0 ? NativePath::FromNative(std::string_view(buf.data(), static_cast<std::size_t>(n))) : Chaine();
+        return n > 0 ? NativePath::FromNative(std::string_view(buf.data(), static_cast<std::size_t>(n)))
+                     : Chaine();
     }();
     return path;
 }
@@ -277,10 +292,9 @@ Chaine SanitizeFileName(const Chaine& text, bool deviceNames) {
     s.TrimLeft(' ');
     s.TrimRight(" .");
     if (deviceNames) {
-        static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",
-                                                        "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1",
-                                                        "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8",
-                                                        "LPT9"};
+        static constexpr std::string_view kDevices[] = {
+            "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+            "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
         for (std::string_view d : kDevices) {
             if (CaseFolding::Equals(s.View(), d)) {
                 s += '_';

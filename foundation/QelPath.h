@@ -11,11 +11,12 @@ namespace QelPath {
 
 bool IsSeparator(char c) noexcept;  // "\", "/" or ":"
 
-Chaine DirectoryPart(const Chaine& path);    // "C:\Data\File.qel" -> "C:\Data\"
-Chaine ParentDirectory(const Chaine& path);  // "C:\Data\File.qel" -> "C:\Data"; a bare root keeps its separator
-Chaine FileName(const Chaine& path);         // "C:\Data\File.qel" -> "File.qel"; empty for a bare root
-Chaine Extension(const Chaine& path);        // "qel"; empty when the file name has no dot
-Chaine FileTitle(const Chaine& path);        // "File"; empty for a bare root
+Chaine DirectoryPart(const Chaine& path);  // "C:\Data\File.qel" -> "C:\Data\"
+Chaine ParentDirectory(
+    const Chaine& path);               // "C:\Data\File.qel" -> "C:\Data"; a bare root keeps its separator
+Chaine FileName(const Chaine& path);   // "C:\Data\File.qel" -> "File.qel"; empty for a bare root
+Chaine Extension(const Chaine& path);  // "qel"; empty when the file name has no dot
+Chaine FileTitle(const Chaine& path);  // "File"; empty for a bare root
 
 // A drive with its colon (with or without a separator), a single leading separator, or a
 // network share (\\server\share with or without a final separator).

@@ -28,7 +28,8 @@ Table ParseTable(std::string_view data) {
         if (line.empty() || line[0] == '#' || tab == std::string_view::npos) {
             continue;
         }
-        const unsigned id = static_cast<unsigned>(std::strtoul(std::string(line.substr(0, tab)).c_str(), nullptr, 10));
+        const unsigned id =
+            static_cast<unsigned>(std::strtoul(std::string(line.substr(0, tab)).c_str(), nullptr, 10));
         std::string text;
         for (std::size_t i = tab + 1; i < line.size(); ++i) {
             if (line[i] == '\\' && i + 1 < line.size()) {
@@ -78,10 +79,13 @@ int CurrentLanguage() {
 }
 
 void SetLanguage(int language) {
-    g_language.store(language == 0 ? 0 : (language == kGerman ? kGerman : kFrench), std::memory_order_relaxed);
+    g_language.store(language == 0 ? 0 : (language == kGerman ? kGerman : kFrench),
+                     std::memory_order_relaxed);
 }
 
-Chaine String(unsigned id) { return String(id, CurrentLanguage()); }
+Chaine String(unsigned id) {
+    return String(id, CurrentLanguage());
+}
 
 Chaine String(unsigned id, int language) {
     const Table& t = TableFor(language);
@@ -89,6 +93,8 @@ Chaine String(unsigned id, int language) {
     return it == t.end() ? Chaine() : it->second;
 }
 
-std::string_view Data(std::string_view path) { return QelEmbeddedData(path); }
+std::string_view Data(std::string_view path) {
+    return QelEmbeddedData(path);
+}
 
 }  // namespace QelResources

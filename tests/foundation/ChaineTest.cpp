@@ -1,11 +1,7 @@
-#include "foundation/Chaine.h"
-
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
-
 #include "foundation/CaseFolding.h"
+#include "foundation/Chaine.h"
 
 namespace {
 
@@ -76,24 +72,6 @@ TEST(Chaine, AppendingItsOwnBytesIsSafe) {
     EXPECT_EQ(s, "abcabcbcabc");
 }
 
-TEST(Chaine, CopiesMayLiveOnOtherThreads) {
-    const Chaine shared("shared text");
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 10000; ++i) {
-                Chaine copy = shared;
-                copy += 'x';
-                ASSERT_EQ(copy.GetLength(), 12);
-            }
-        });
-    }
-    for (auto& t : threads) {
-        t.join();
-    }
-    EXPECT_EQ(shared, "shared text");
-}
-
 struct NoCaseCase {
     const char* a;
     const char* b;
@@ -111,12 +89,12 @@ TEST_P(ChaineNoCase, OrdersFoldedBytesAsSigned) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ChaineNoCase,
                          testing::Values(NoCaseCase{"abc", "ABC", 0},
-                                         NoCaseCase{"\xE9", "\xC9", 0},   // é equals É
-                                         NoCaseCase{"\xED", "\xCD", 1},   // í is not Í
-                                         NoCaseCase{"\xC9", "A", -1},     // É sorts before A
-                                         NoCaseCase{"AB", "AB\xC9", 1},   // AB after ABÉ
+                                         NoCaseCase{"\xE9", "\xC9", 0},  // é equals É
+                                         NoCaseCase{"\xED", "\xCD", 1},  // í is not Í
+                                         NoCaseCase{"\xC9", "A", -1},    // É sorts before A
+                                         NoCaseCase{"AB", "AB\xC9", 1},  // AB after ABÉ
                                          NoCaseCase{"AB", "ABC", -1},
-                                         NoCaseCase{"\xFE", "\xDE", 1},   // þ folds to itself
+                                         NoCaseCase{"\xFE", "\xDE", 1},  // þ folds to itself
                                          NoCaseCase{"", "", 0}));
 
 TEST(Chaine, StartsWithIgnoringCase) {

@@ -1,9 +1,8 @@
-#include "foundation/QelPath.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "foundation/QelPath.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -62,10 +61,11 @@ TEST(QelPath, CombinesAndNormalises) {
         const char* b;
         const char* result;
     };
-    for (const Case& c : {Case{"C:\\Data", "", "C:\\Data"}, Case{"C:\\Data", "D:\\Other", "D:\\Other"},
-                          Case{"C:\\Data\\Sub", "\\Top", "C:\\Top"}, Case{"C:\\Data", "Sub\\.\\x", "C:\\Data\\Sub\\x"},
-                          Case{"C:\\Data\\Sub", "..\\x", "C:\\Data\\x"}, Case{"C:\\", "..\\..\\x", "C:\\x"},
-                          Case{"/srv/data", "../x", "/srv/x"}, Case{"/srv", "/abs", "/abs"}}) {
+    for (const Case& c :
+         {Case{"C:\\Data", "", "C:\\Data"}, Case{"C:\\Data", "D:\\Other", "D:\\Other"},
+          Case{"C:\\Data\\Sub", "\\Top", "C:\\Top"}, Case{"C:\\Data", "Sub\\.\\x", "C:\\Data\\Sub\\x"},
+          Case{"C:\\Data\\Sub", "..\\x", "C:\\Data\\x"}, Case{"C:\\", "..\\..\\x", "C:\\x"},
+          Case{"/srv/data", "../x", "/srv/x"}, Case{"/srv", "/abs", "/abs"}}) {
         Chaine a = c.a;
         QelPath::Combine(a, c.b);
         EXPECT_EQ(a, c.result) << c.a << " + " << c.b;

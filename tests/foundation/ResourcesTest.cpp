@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+
+#include "foundation/ErrorText.h"
+#include "foundation/QelResources.h"
+
+namespace {
+
+using Lines = std::map<unsigned, std::string>;
+
+// The raw lines of an embedded table: number -> text as written (escapes kept).
+Lines TableLines(int language) {
+    const std::string data(QelResources::Data("strings/" + std::to_string(language) + ".txt"));
+    Lines lines;
+    std::size_t pos = 0;
+    int lineNo = 0;
+    while (pos < data.size()) {
+        const std::size_t eol = data.find('\n', pos);
+        const std::string line = data.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+        pos = eol == std::string::npos ? data.size() : eol + 1;
+        ++lineNo;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const auto tab = line.find('\t');
+        EXPECT_NE(tab, std::string::npos) << language << ":" << lineNo;
+        EXPECT_TRUE(tab != std::string::npos && tab > 0 && line.find_first_not_of("0123456789") == tab)
+            << language << ":" << lineNo << " " << line;
+        if (tab == std::string::npos) {
+            continue;
+        }
+        const unsigned id = static_cast<unsigned>(std::stoul(line.substr(0, tab)));
+        EXPECT_TRUE(lines.emplace(id, line.substr(tab + 1)).second) << language << ": " << id << " twice";
+    }
+    return lines;
+}
+
+// The printf and insert placeholders of a text, in order.
+std::string Placeholders(const std::string& text) {
+    static const std::regex re(R"(%(%|[-+ #0]*[0-9]*(\.[0-9]+)?(hh|h|ll|l|z)?[diouxXcsSfeEgGp]|[1-9]))");
+    std::string out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+        out += it->str() + " ";
+    }
+    return out;
+}
+
+TEST(StringTables, BothLanguagesHaveTheSameNumbersAndPlaceholders) {
+    const Lines french = TableLines(QelResources::kFrench);
+    const Lines german = TableLines(QelResources::kGerman);
+    EXPECT_GT(french.size(), 30u);
+    for (const auto& [id, text] : french) {
+        const auto it = german.find(id);
+        if (it == german.end()) {
+            ADD_FAILURE() << id << " is missing from 2055";
+            continue;
+        }
+        EXPECT_EQ(Placeholders(text), Placeholders(it->second)) << id;
+        EXPECT_FALSE(it->second.empty()) << id;
+    }
+    for (const auto& [id, text] : german) {
+        EXPECT_TRUE(french.contains(id)) << id << " is missing from 1036";
+    }
+}
+
+TEST(StringTables, LoadInTheCurrentLanguageWithEscapes) {
+    QelResources::SetLanguage(QelResources::kGerman);
+    EXPECT_EQ(QelResources::String(28040),
+              "Gesch\xE4"
+              "ftsjahr %d");
+    EXPECT_EQ(Chaine::FormatResource(28042, Chaine("D")), "Ordner D");
+    QelResources::SetLanguage(QelResources::kFrench);
+    EXPECT_EQ(Chaine(MakeIntResource(28040)), "Exercice %d");
+    EXPECT_EQ(Chaine::FormatResource(28042, Chaine("D")), "Dossiers D");
+    EXPECT_EQ(QelResources::String(28019),
+              "Une erreur s'est produite pendant la copie du dossier.\n\n%s\nWinErr:\t%d\nFichier:\t%s");
+    for (unsigned label : {64410u, 64411u, 64413u, 64414u}) {  // a label followed by a path
+        EXPECT_TRUE(QelResources::String(label).EndsWith(": ")) << label;
+    }
+    EXPECT_EQ(QelResources::String(1), "");  // a missing number
+    QelResources::SetLanguage(0);
+}
+
+TEST(ErrorText, OwnTextsInBothLanguagesElseTheWindowsErrorMessage) {
+    for (int language : {QelResources::kFrench, QelResources::kGerman}) {
+        QelResources::SetLanguage(language);
+        const Chaine unknown = Chaine::FormatResource(64012, 99999);
+        for (unsigned code :
+             {2u, 3u, 4u, 5u, 19u, 21u, 32u, 33u, 39u, 80u, 82u, 112u, 123u, 145u, 183u, 206u}) {
+            const Chaine text = ErrorText(code);
+            EXPECT_FALSE(text.IsEmpty()) << language << " " << code;
+            EXPECT_EQ(text, QelResources::String(kErrorTextBase + code));
+        }
+        EXPECT_EQ(ErrorText(99999), unknown);
+    }
+    QelResources::SetLanguage(QelResources::kFrench);
+    EXPECT_EQ(ErrorText(5), "Acc\xE8s refus\xE9.");
+    EXPECT_EQ(ErrorText(7777), "Erreur Windows : 7777");
+    QelResources::SetLanguage(QelResources::kGerman);
+    EXPECT_EQ(ErrorText(7777), "Windows-Fehler: 7777");
+    QelResources::SetLanguage(0);
+}
+
+}  // namespace
