@@ -1,0 +1,42 @@
+#pragma once
+// The Qt 6 Widgets backend: every window model gets a real widget built from its template and
+// kept in sync both ways; modal runs are QDialog::exec, timers QTimer, message boxes
+// QMessageBox. A QApplication must exist before Install.
+//
+//   QApplication app(argc, argv);
+//   QtBackend backend;
+//   WindowBackend::Install(&backend);
+
+#include <map>
+#include <utility>
+
+#include "platform/window/WindowBackend.h"
+
+class QTimer;
+class QWidget;
+
+class QtBackend : public WindowBackend {
+public:
+    QtBackend();
+    ~QtBackend() override;
+
+    std::unique_ptr<WindowPeer> CreatePeer(CWnd& window) override;
+    void RunModal(CDialog& dialog) override;
+    void EndModal(CDialog& dialog) override;
+    // Processes pending events. While one dialog is being pumped it is application-modal: input
+    // to the application's other windows is held back.
+    void Pump(CDialog& dialog) override;
+    int MessageBox(const Chaine& text, const Chaine& caption, UINT type, CWnd* owner) override;
+    void Beep(UINT type) override;
+    void StartTimer(CWnd& window, UINT_PTR id, UINT elapse) override;
+    void StopTimer(CWnd& window, UINT_PTR id) override;
+    CSize DialogBaseUnits(const Chaine& face, int points) const override;
+
+    // The widget of a window, or null.
+    static QWidget* Widget(const CWnd& window);
+    // Renders a window (shown or not) into a PNG file. False when it cannot be written.
+    static bool SaveScreenshot(const CWnd& window, const char* pngPath);
+
+private:
+    std::map<std::pair<CWnd*, UINT_PTR>, QTimer*> m_timers;
+};
