@@ -1,0 +1,57 @@
+#pragma once
+// Realistic folders built on disk for tests, benchmarks and the demo: a descriptor made by
+// QelFolder::Create, a company record with a name and optionally a password, and fiscal-year
+// directories holding a data dictionary.
+//
+//     TempDir temp;
+//     TestFolders::FolderSpec spec;
+//     spec.directory = temp.Family("Acme");
+//     spec.exercices = {{0, "2010"}, {2}, {7}};
+//     const Chaine descriptor = TestFolders::Build(spec);  // <temp>/Acme/Acme.qel
+//     QelFolder folder(descriptor);
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/Chaine.h"
+
+namespace TestFolders {
+
+struct ExerciceSpec {
+    int number = 0;
+    Chaine name;             // display name in [Exercices]; empty: none (the default name shows)
+    bool dictionary = true;  // a data dictionary inside, which makes the directory a fiscal year
+    std::uint32_t dictionaryVersion = 100;  // shown as "1.00"
+    Chaine dictionaryName;                  // file name of the dictionary; empty: <application>.dic
+    Chaine directoryName;                   // empty: <application>.<number>
+};
+
+struct FolderSpec {
+    Chaine directory;               // the folder directory (family path); missing parents are made
+    Chaine application = "Alpha";   // short name: "Application" and the fiscal-year prefix
+    Chaine extension = "qel";       // of the descriptor, with or without its dot
+    Chaine raisonSociale = "Acme";  // empty: no company record at all
+    Chaine password;                // empty: no password
+    std::vector<ExerciceSpec> exercices = {ExerciceSpec{}};
+    bool demo = false;  // "Demo" = 1
+    Chaine country = "FR";
+    unsigned short major = 1;
+    unsigned short minor = 0;
+    std::uint64_t key = 0;  // 0: a new key
+};
+
+// Builds the folder and returns its descriptor path; empty on failure, with the reason in
+// `error` when given. An existing folder of the same application is overwritten key by key.
+Chaine Build(const FolderSpec& spec, std::string* error = nullptr);
+
+// Adds a fiscal year to the folder of `descriptor`: its directory (made when missing), its
+// dictionary and its display name, as Build does for each entry of FolderSpec::exercices.
+bool AddExercice(const Chaine& descriptor, const Chaine& application, const ExerciceSpec& exercice,
+                 std::string* error = nullptr);
+
+// Writes a valid data dictionary of that version as `fileName` into `directory` (made when
+// missing); its path, empty on failure.
+Chaine WriteDictionary(const Chaine& directory, const Chaine& fileName, std::uint32_t version = 100);
+
+}  // namespace TestFolders
