@@ -16,18 +16,23 @@
 
 #include <initializer_list>
 #include <utility>
-#include <vector>
 
-#include "foundation/SortedSearch.h"
+#include "foundation/PSortedArray.h"
 #include "foundation/StandardComp.h"
 
+struct PSortedPairKey {
+    template <class P>
+    const auto& operator()(const P& pair) const noexcept {
+        return pair.first;
+    }
+};
+
 template <class K, class V, class Comp = StandardComp>
-class FSortedMap {
+class FSortedMap : public PSortedArray<std::pair<K, V>, Comp, PSortedPairKey> {
 public:
     using key_type = K;
     using mapped_type = V;
     using value_type = std::pair<K, V>;
-    using const_iterator = typename std::vector<value_type>::const_iterator;
 
     FSortedMap() = default;
     FSortedMap(std::initializer_list<value_type> pairs) {
@@ -36,36 +41,21 @@ public:
         }
     }
 
-    int GetSize() const noexcept { return static_cast<int>(m_items.size()); }
-    bool IsEmpty() const noexcept { return m_items.empty(); }
-
-    // --- By position (key order) ---
-    const value_type& operator[](int index) const noexcept {
-        return m_items[static_cast<std::size_t>(index)];
-    }
+    // --- By position (key order); operator[] gives the pair ---
     const K& GetKeyAt(int index) const noexcept { return (*this)[index].first; }
     const V& GetValueAt(int index) const noexcept { return (*this)[index].second; }
-    V& GetValueAt(int index) noexcept { return m_items[static_cast<std::size_t>(index)].second; }
+    V& GetValueAt(int index) noexcept { return this->ItemAt(index).second; }
 
-    // --- By key ---
-    // The position of the key, or -1.
-    template <class Key>
-    int Find(const Key& key) const {
-        return Search(key, nullptr);
-    }
-    template <class Key>
-    bool Contains(const Key& key) const {
-        return Find(key) >= 0;
-    }
+    // --- By key (Find, Contains, Remove: see PSortedArray) ---
     // The value of the key, or null.
     template <class Key>
     const V* FindValue(const Key& key) const {
-        const int pos = Find(key);
+        const int pos = this->Find(key);
         return pos < 0 ? nullptr : &GetValueAt(pos);
     }
     template <class Key>
     V* FindValue(const Key& key) {
-        const int pos = Find(key);
+        const int pos = this->Find(key);
         return pos < 0 ? nullptr : &GetValueAt(pos);
     }
     // Copies the key's value into value; false (value untouched) when the key is absent.
@@ -87,59 +77,15 @@ public:
     // Inserts the pair unless the key is there, in which case the existing pair is kept.
     // Returns the position of the key's pair; *added tells whether it is new.
     int Add(K key, V value, bool* added = nullptr) {
-        int at = 0;
-        const int found = Search(key, &at);
-        if (added != nullptr) {
-            *added = found < 0;
-        }
-        if (found >= 0) {
-            return found;
-        }
-        m_items.emplace(m_items.begin() + at, std::move(key), std::move(value));
-        return at;
+        const K& k = key;
+        return this->AddIfAbsent(k, added, std::move(key), std::move(value));
     }
     // Inserts the pair, or replaces the value of an existing key (whose key text is kept).
     int Set(K key, V value) {
-        int at = 0;
-        const int found = Search(key, &at);
-        if (found >= 0) {
-            m_items[static_cast<std::size_t>(found)].second = std::move(value);
-            return found;
+        if (const int pos = this->Find(key); pos >= 0) {
+            GetValueAt(pos) = std::move(value);
+            return pos;
         }
-        m_items.emplace(m_items.begin() + at, std::move(key), std::move(value));
-        return at;
+        return Add(std::move(key), std::move(value));  // the hint makes this search short
     }
-
-    // Removes the key's pair; false when there was none.
-    template <class Key>
-    bool Remove(const Key& key) {
-        const int pos = Find(key);
-        if (pos < 0) {
-            return false;
-        }
-        RemoveAt(pos);
-        return true;
-    }
-    void RemoveAt(int index) {
-        if (index >= 0 && index < GetSize()) {
-            m_items.erase(m_items.begin() + index);
-        }
-    }
-    void RemoveAll() noexcept { m_items.clear(); }
-
-    const_iterator begin() const noexcept { return m_items.begin(); }
-    const_iterator end() const noexcept { return m_items.end(); }
-
-protected:
-    template <class Key>
-    int Search(const Key& key, int* insertAt) const {
-        return SortedSearch(
-            GetSize(), m_hint, [&](int i) { return m_comp(m_items[static_cast<std::size_t>(i)].first, key); },
-            insertAt);
-    }
-
-private:
-    std::vector<value_type> m_items;
-    [[no_unique_address]] Comp m_comp;
-    SearchHint m_hint;
 };

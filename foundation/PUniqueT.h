@@ -17,15 +17,21 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/SortedSearch.h"
+#include "foundation/PSortedArray.h"
 #include "foundation/StandardComp.h"
 
-template <class T, class Comp = StandardComp>
-class PUniqueT {
-public:
-    using value_type = T;
-    using const_iterator = typename std::vector<T>::const_iterator;
+struct PSortedIdentity {
+    template <class T>
+    const T& operator()(const T& value) const noexcept {
+        return value;
+    }
+};
 
+template <class T, class Comp = StandardComp>
+class PUniqueT : public PSortedArray<T, Comp, PSortedIdentity> {
+    using Base = PSortedArray<T, Comp, PSortedIdentity>;
+
+public:
     PUniqueT() = default;
     PUniqueT(std::initializer_list<T> values) {
         for (const T& v : values) {
@@ -33,34 +39,14 @@ public:
         }
     }
 
-    int GetSize() const noexcept { return static_cast<int>(m_items.size()); }
-    bool IsEmpty() const noexcept { return m_items.empty(); }
-    const T& operator[](int index) const noexcept { return m_items[static_cast<std::size_t>(index)]; }
     const T& GetAt(int index) const noexcept { return (*this)[index]; }
-
-    // The position of the value equal to key, or -1.
-    template <class Key>
-    int Find(const Key& key) const {
-        return Search(key, nullptr);
-    }
-    template <class Key>
-    bool Contains(const Key& key) const {
-        return Find(key) >= 0;
-    }
+    const std::vector<T>& Values() const noexcept { return this->m_items; }
 
     // Inserts value in order unless an equal value is there, which is kept. Returns the
     // position of the element (new or kept); *added tells which.
     int Add(T value, bool* added = nullptr) {
-        int at = 0;
-        const int found = Search(value, &at);
-        if (added != nullptr) {
-            *added = found < 0;
-        }
-        if (found >= 0) {
-            return found;
-        }
-        m_items.insert(m_items.begin() + at, std::move(value));
-        return at;
+        const T& key = value;
+        return this->AddIfAbsent(key, added, std::move(value));
     }
     // Adds every value of other (a union).
     void Add(const PUniqueT& other) {
@@ -70,27 +56,6 @@ public:
             }
         }
     }
-
-    // Removes the value equal to key; false when there was none.
-    template <class Key>
-    bool Remove(const Key& key) {
-        const int pos = Find(key);
-        if (pos < 0) {
-            return false;
-        }
-        RemoveAt(pos);
-        return true;
-    }
-    void RemoveAt(int index) {
-        if (index >= 0 && index < GetSize()) {
-            m_items.erase(m_items.begin() + index);
-        }
-    }
-    void RemoveAll() noexcept { m_items.clear(); }
-
-    const_iterator begin() const noexcept { return m_items.begin(); }
-    const_iterator end() const noexcept { return m_items.end(); }
-    const std::vector<T>& Values() const noexcept { return m_items; }
 
     friend bool operator==(const PUniqueT& a, const PUniqueT& b) {
         if (a.GetSize() != b.GetSize()) {
@@ -103,17 +68,4 @@ public:
         }
         return true;
     }
-
-protected:
-    template <class Key>
-    int Search(const Key& key, int* insertAt) const {
-        return SortedSearch(
-            GetSize(), m_hint, [&](int i) { return m_comp(m_items[static_cast<std::size_t>(i)], key); },
-            insertAt);
-    }
-
-private:
-    std::vector<T> m_items;
-    [[no_unique_address]] Comp m_comp;
-    SearchHint m_hint;
 };

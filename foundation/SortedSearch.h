@@ -44,7 +44,19 @@ int SortedSearch(int size, const SearchHint& hint, CompareAt compareAt, int* ins
             return done(h, true);
         }
         if (c > 0) {
-            hi = h;
+            // The key belongs just before the hint when the element before it is smaller: the
+            // insertion that follows a missed lookup.
+            if (h == 0) {
+                return done(0, false);
+            }
+            c = compareAt(h - 1);
+            if (c == 0) {
+                return done(h - 1, true);
+            }
+            if (c < 0) {
+                return done(h, false);
+            }
+            hi = h - 1;
         } else {
             // The element after the hint first: the usual case of an ordered walk.
             lo = h + 1;

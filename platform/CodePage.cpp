@@ -8,10 +8,10 @@ namespace {
 
 // 0x80-0x9F of Windows-1252; 0 marks the five unassigned bytes, which map to the C1 controls
 // of the same value as Windows' own conversion does.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char32_t Decode1252(unsigned char c) {
     if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] != 0) {
@@ -87,6 +87,12 @@ std::string Utf8To1252(std::string_view utf8) {
             } else {
                 cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
             }
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are malformed: decoding them
+        // would let other bytes stand for a slash or a backslash.
+        static constexpr char32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMinimum[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) {
+            ok = false;
         }
         if (!ok) {
             out += '?';

@@ -19,18 +19,30 @@ bool Exists(const std::string& p) {
 }  // namespace
 
 std::string FindNoCase(const std::string& directory, std::string_view name) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()), ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()),
+                                            ::closedir);
     if (!dir) {
         return {};
     }
-    // Names on disk are UTF-8; the family's folding works on Windows-1252 bytes.
+    // Names on disk are UTF-8; the family's folding works on Windows-1252 bytes. A name that
+    // Windows-1252 cannot hold converts with '?' in it and must never match, or "??" would
+    // designate any two-character name of another script.
     const std::string wanted = CodePage::Utf8To1252(name);
+    std::string found;
     while (const dirent* e = ::readdir(dir.get())) {
-        if (CaseFolding::Equals(CodePage::Utf8To1252(e->d_name), wanted)) {
-            return e->d_name;
+        const std::string_view entry(e->d_name);
+        if (entry == name) {
+            return std::string(entry);
+        }
+        if (!found.empty()) {
+            continue;
+        }
+        const std::string entry1252 = CodePage::Utf8To1252(entry);
+        if (CaseFolding::Equals(entry1252, wanted) && CodePage::Utf8From1252(entry1252) == entry) {
+            found = entry;
         }
     }
-    return {};
+    return found;
 }
 
 std::string ToNative(const Chaine& path) {
@@ -76,6 +88,8 @@ std::string ToNative(const Chaine& path) {
     return out;
 }
 
-Chaine FromNative(std::string_view native) { return Chaine::FromUtf8(native); }
+Chaine FromNative(std::string_view native) {
+    return Chaine::FromUtf8(native);
+}
 
 }  // namespace NativePath
