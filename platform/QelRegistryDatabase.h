@@ -35,11 +35,19 @@ struct Value {
     std::int64_t number = 0;  // DWord and QWord
 };
 
+// The root of the family's applications (the other roots are the standard predefined keys).
+inline constexpr std::uint32_t kFamilyRoot = 0x80000012u;
+
 // A key: its root and the names from the root down ("A\B\C" is {"A","B","C"}).
 struct KeyPath {
     std::uint32_t root = 0;
     std::vector<Chaine> names;
 };
+
+// A number stored as a number, or as a text that is entirely a decimal number.
+std::optional<std::int64_t> AsNumber(const Value& value);
+// A text value (plain or expandable, unexpanded); with acceptNumbers a number as decimal text.
+std::optional<Chaine> AsText(const Value& value, bool acceptNumbers);
 
 // Splits "A\B\C" (empty components ignored) and appends it to `base`.
 KeyPath Join(const KeyPath& base, const Chaine& relative);

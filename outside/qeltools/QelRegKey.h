@@ -21,7 +21,7 @@ inline constexpr QelRegRoot HKEY_LOCAL_MACHINE = 0x80000002u;
 inline constexpr QelRegRoot HKEY_USERS = 0x80000003u;
 inline constexpr QelRegRoot HKEY_CURRENT_CONFIG = 0x80000005u;
 // The root of the family's applications.
-inline constexpr QelRegRoot HKEY_QEL_ROOT = 0x80000012u;
+inline constexpr QelRegRoot HKEY_QEL_ROOT = QelRegistryDatabase::kFamilyRoot;
 
 class QelRegKey {
 public:

@@ -1,0 +1,470 @@
+#include "platform/QelFileSystem.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/LastError.h"
+#include "platform/NativePath.h"
+#include "platform/QelFile.h"
+#include "platform/QelOpenFileLimit.h"
+
+namespace QelFileSystem {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    void Reset(int fd = -1) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// A temporary file beside a target, removed unless Commit renamed it into place.
+class TemporaryBeside {
+public:
+    explicit TemporaryBeside(const std::string& target) {
+        const auto slash = target.rfind('/');
+        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+        m_path = dir + "." + base + ".qeltmp-XXXXXX";
+        m_fd.Reset(::mkostemp(m_path.data(), O_CLOEXEC));
+        if (m_fd.Get() < 0) {
+            m_error = errno;
+            m_path.clear();
+        }
+    }
+    ~TemporaryBeside() {
+        m_fd.Reset();
+        if (!m_path.empty()) {
+            ::unlink(m_path.c_str());
+        }
+    }
+    TemporaryBeside(const TemporaryBeside&) = delete;
+    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
+
+    int Fd() const { return m_fd.Get(); }
+    int Error() const { return m_error; }
+    // Flushes the data and renames the file to `target`; with noReplace an existing target
+    // is kept and EEXIST returned. 0 on success, else an errno value.
+    int Commit(const std::string& target, bool noReplace) {
+        if (::fdatasync(m_fd.Get()) != 0) {
+            return errno;
+        }
+        m_fd.Reset();
+        const int rc = noReplace
+                           ? ::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
+                           : ::rename(m_path.c_str(), target.c_str());
+        if (rc != 0) {
+            return errno;
+        }
+        m_path.clear();
+        return 0;
+    }
+
+private:
+    std::string m_path;
+    Descriptor m_fd;
+    int m_error = 0;
+};
+
+// Whether another open through the layer holds the file behind `fd` exclusively.
+bool HeldExclusively(int fd) {
+    return ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+bool HeldExclusively(const std::string& native) {
+    Descriptor fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    return fd.Get() >= 0 && HeldExclusively(fd.Get());
+}
+
+std::string DirectoryOf(const std::string& native) {
+    const auto slash = native.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+mode_t CurrentUmask() {
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("Umask:", 0) == 0) {
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            }
+        }
+        return static_cast<mode_t>(022);
+    }();
+    return mask;
+}
+
+// Copies all bytes of `in` to `out`: a reflink when the file system shares blocks, else
+// copy_file_range (done in the kernel), else plain reads and writes.
+int CopyContents(int in, int out, off_t size) {
+    if (size > 0 && ::ioctl(out, FICLONE, in) == 0) {
+        return 0;
+    }
+    off_t copied = 0;
+    bool kernelCopy = true;
+    while (kernelCopy && copied < size) {
+        const ssize_t n =
+            ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(size - copied), 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+                return errno;
+            }
+            kernelCopy = false;
+        } else if (n == 0) {
+            break;  // the source shrank under us
+        } else {
+            copied += n;
+        }
+    }
+    if (kernelCopy) {
+        return 0;
+    }
+    if (::lseek(in, copied, SEEK_SET) < 0 || ::lseek(out, copied, SEEK_SET) < 0) {
+        return errno;
+    }
+    static constexpr std::size_t kBuffer = 1 << 17;
+    std::string buffer(kBuffer, '\0');
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), kBuffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return 0;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+bool Succeed() {
+    QelSetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+// CopyFile on native paths.
+bool CopyNative(const std::string& from, const std::string& to, bool failIfExists) {
+    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) {
+        return QelFailFromErrnoAt(errno, from);
+    }
+    struct stat source {};
+    if (::fstat(in.Get(), &source) != 0) {
+        return QelFailFromErrno(errno);
+    }
+    if (S_ISDIR(source.st_mode)) {
+        return QelFail(ERROR_ACCESS_DENIED);
+    }
+    if (HeldExclusively(in.Get())) {
+        return QelFail(ERROR_SHARING_VIOLATION);
+    }
+    struct stat target {};
+    if (::stat(to.c_str(), &target) == 0) {
+        if (failIfExists) {
+            return QelFail(ERROR_FILE_EXISTS);
+        }
+        if (S_ISDIR(target.st_mode)) {
+            return QelFail(ERROR_ACCESS_DENIED);
+        }
+        if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+            return QelFail(ERROR_SHARING_VIOLATION);  // a file cannot be copied onto itself
+        }
+        if (HeldExclusively(to)) {
+            return QelFail(ERROR_SHARING_VIOLATION);
+        }
+    }
+    TemporaryBeside temp(to);
+    if (temp.Fd() < 0) {
+        return QelFailFromErrnoAt(temp.Error(), to);
+    }
+    if (const int err = CopyContents(in.Get(), temp.Fd(), source.st_size); err != 0) {
+        return QelFailFromErrno(err);
+    }
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    if (::fchmod(temp.Fd(), source.st_mode & 07777) != 0 || ::futimens(temp.Fd(), times) != 0) {
+        return QelFailFromErrno(errno);
+    }
+    if (const int err = temp.Commit(to, failIfExists); err != 0) {
+        return QelFailFromErrno(err);
+    }
+    return Succeed();
+}
+
+}  // namespace
+
+bool GetAttributes(const Chaine& path, Attributes& attributes) {
+    attributes = Attributes();
+    const std::string native = NativePath::ToNative(path);
+    struct stat st {};
+    if (native.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    if (::stat(native.c_str(), &st) != 0) {
+        return QelFailFromErrnoAt(errno, native);
+    }
+    attributes.exists = true;
+    attributes.directory = S_ISDIR(st.st_mode);
+    attributes.readOnly = (st.st_mode & 0222) == 0;
+    attributes.size = attributes.directory ? 0 : static_cast<std::int64_t>(st.st_size);
+    attributes.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    attributes.modifiedNanoseconds = st.st_mtim.tv_nsec;
+    attributes.mode = st.st_mode & 07777;
+    return Succeed();
+}
+
+bool Exists(const Chaine& path) {
+    Attributes a;
+    return GetAttributes(path, a);
+}
+
+bool IsDirectory(const Chaine& path) {
+    Attributes a;
+    return GetAttributes(path, a) && a.directory;
+}
+
+bool IsFile(const Chaine& path) {
+    Attributes a;
+    return GetAttributes(path, a) && !a.directory;
+}
+
+bool CreateDirectory(const Chaine& path) {
+    const std::string native = NativePath::ToNative(path);
+    if (native.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    if (::mkdir(native.c_str(), 0777) != 0) {
+        return QelFailFromErrnoAt(errno, native, QelErrnoContext::Directory);
+    }
+    return Succeed();
+}
+
+bool RemoveDirectory(const Chaine& path) {
+    const std::string native = NativePath::ToNative(path);
+    if (native.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    if (::rmdir(native.c_str()) != 0) {
+        const int err = errno;
+        if (err == EEXIST || err == ENOTEMPTY) {
+            return QelFail(ERROR_DIR_NOT_EMPTY);
+        }
+        if (err == ENOTDIR) {
+            struct stat st {};
+            if (::stat(native.c_str(), &st) == 0) {
+                return QelFail(ERROR_DIRECTORY);
+            }
+        }
+        return QelFailFromErrnoAt(err, native);
+    }
+    return Succeed();
+}
+
+bool DeleteFile(const Chaine& path) {
+    const std::string native = NativePath::ToNative(path);
+    struct stat st {};
+    if (native.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    if (::lstat(native.c_str(), &st) != 0) {
+        return QelFailFromErrnoAt(errno, native);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return QelFail(ERROR_ACCESS_DENIED);
+    }
+    if (S_ISREG(st.st_mode) && HeldExclusively(native)) {
+        return QelFail(ERROR_SHARING_VIOLATION);
+    }
+    if (::unlink(native.c_str()) != 0) {
+        return QelFailFromErrnoAt(errno, native);
+    }
+    return Succeed();
+}
+
+bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
+    QelOpenFileLimit::RaiseOnce();
+    const std::string source = NativePath::ToNative(from);
+    const std::string target = NativePath::ToNative(to);
+    if (source.empty() || target.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    return CopyNative(source, target, failIfExists);
+}
+
+bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
+    const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+    const std::string source = NativePath::ToNative(from);
+    std::string target = NativePath::ToNative(to);
+    if (source.empty() || target.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    struct stat src {};
+    if (::lstat(source.c_str(), &src) != 0) {
+        return QelFailFromErrnoAt(errno, source);
+    }
+    if (S_ISREG(src.st_mode) && HeldExclusively(source)) {
+        return QelFail(ERROR_SHARING_VIOLATION);
+    }
+    struct stat dst {};
+    if (::lstat(target.c_str(), &dst) == 0) {
+        if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+            // The target names the source ignoring case: a change of case only.
+            const std::string_view given = to.View();
+            const auto cut = given.find_last_of("\\/");
+            target = DirectoryOf(target) + "/" +
+                     Chaine(cut == std::string_view::npos ? given : given.substr(cut + 1)).ToUtf8();
+            if (::rename(source.c_str(), target.c_str()) != 0) {
+                return QelFailFromErrnoAt(errno, target);
+            }
+            return Succeed();
+        }
+        if (!replace) {
+            return QelFail(ERROR_ALREADY_EXISTS);
+        }
+        if (S_ISDIR(dst.st_mode) || S_ISDIR(src.st_mode)) {
+            return QelFail(ERROR_ACCESS_DENIED);
+        }
+        if (HeldExclusively(target)) {
+            return QelFail(ERROR_SHARING_VIOLATION);
+        }
+    }
+    const int rc = replace
+                       ? ::rename(source.c_str(), target.c_str())
+                       : ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (rc == 0) {
+        return Succeed();
+    }
+    const int err = errno;
+    if (err == EEXIST) {
+        return QelFail(ERROR_ALREADY_EXISTS);
+    }
+    if (err != EXDEV) {
+        return QelFailFromErrnoAt(err, target);
+    }
+    if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || S_ISDIR(src.st_mode)) {
+        return QelFail(ERROR_NOT_SAME_DEVICE);
+    }
+    if (!CopyNative(source, target, !replace)) {
+        return false;
+    }
+    if (::unlink(source.c_str()) != 0) {
+        // Keep one copy only: the source stays, the copy goes.
+        const int unlinkError = errno;
+        ::unlink(target.c_str());
+        return QelFailFromErrnoAt(unlinkError, source);
+    }
+    return Succeed();
+}
+
+bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& keepPermissionsOf) {
+    const std::string target = NativePath::ToNative(path);
+    if (target.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    mode_t mode = 0666 & ~CurrentUmask();
+    struct stat st {};
+    if (!keepPermissionsOf.IsEmpty() && ::stat(NativePath::ToNative(keepPermissionsOf).c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    }
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return QelFail(ERROR_ACCESS_DENIED);
+        }
+        if (HeldExclusively(target)) {
+            return QelFail(ERROR_SHARING_VIOLATION);
+        }
+    }
+    TemporaryBeside temp(target);
+    if (temp.Fd() < 0) {
+        return QelFailFromErrnoAt(temp.Error(), target);
+    }
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(temp.Fd(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return QelFailFromErrno(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fchmod(temp.Fd(), mode) != 0) {
+        return QelFailFromErrno(errno);
+    }
+    if (const int err = temp.Commit(target, false); err != 0) {
+        return QelFailFromErrno(err);
+    }
+    // The rename itself reaches the disk with the directory.
+    Descriptor dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) {
+        ::fsync(dir.Get());
+    }
+    return Succeed();
+}
+
+bool ReadWholeFile(const Chaine& path, std::string& bytes, std::int64_t maxBytes) {
+    bytes.clear();
+    QelFile file;
+    if (!file.Open(path, QelFile::GenericRead, QelFile::ShareRead | QelFile::ShareWrite,
+                   QelFile::Disposition::OpenExisting)) {
+        return false;
+    }
+    const std::int64_t size = file.Size();
+    if (size < 0) {
+        return false;
+    }
+    if (size > maxBytes) {
+        return QelFail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    const long long n = file.Read(bytes.data(), bytes.size());
+    if (n < 0) {
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(n));
+    return Succeed();
+}
+
+}  // namespace QelFileSystem

@@ -1,0 +1,102 @@
+#include "platform/QelRecycleBin.h"
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "platform/LastError.h"
+#include "platform/NativePath.h"
+#include "platform/QelFile.h"
+
+namespace QelRecycleBin {
+namespace {
+
+unsigned FromGioError(const GError* error) {
+    if (error == nullptr || error->domain != G_IO_ERROR) {
+        return ERROR_ACCESS_DENIED;
+    }
+    switch (error->code) {
+        case G_IO_ERROR_NOT_FOUND:
+            return ERROR_FILE_NOT_FOUND;
+        case G_IO_ERROR_NO_SPACE:
+            return ERROR_DISK_FULL;
+        case G_IO_ERROR_READ_ONLY:
+            return ERROR_WRITE_PROTECT;
+        case G_IO_ERROR_BUSY:
+            return ERROR_SHARING_VIOLATION;
+        case G_IO_ERROR_FILENAME_TOO_LONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case G_IO_ERROR_INVALID_FILENAME:
+            return ERROR_INVALID_NAME;
+        default:
+            // No trash on that file system, no permission, and the rest: the trash refused it.
+            return ERROR_ACCESS_DENIED;
+    }
+}
+
+bool MoveToTrash(const std::string& native) {
+    std::unique_ptr<GFile, decltype(&g_object_unref)> file(g_file_new_for_path(native.c_str()),
+                                                           g_object_unref);
+    GError* error = nullptr;
+    if (!g_file_trash(file.get(), nullptr, &error)) {
+        const unsigned code = FromGioError(error);
+        g_clear_error(&error);
+        return QelFail(code);
+    }
+    return true;
+}
+
+// True when some file of the tree is held exclusively by an open through the layer.
+bool AnyInUse(const std::filesystem::path& root) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, ec))) {
+        return std::filesystem::is_regular_file(std::filesystem::symlink_status(root, ec)) &&
+               QelFile::IsInUse(Chaine::FromUtf8(root.native()));
+    }
+    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->is_regular_file(ec) && !it->is_symlink(ec) &&
+            QelFile::IsInUse(Chaine::FromUtf8(it->path().native()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DeleteTree(const std::string& native) {
+    std::error_code ec;
+    std::filesystem::remove_all(native, ec);
+    if (ec) {
+        return QelFailFromErrnoAt(ec.value(), native);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Delete(const Chaine& path, bool permanent) {
+    const std::string native = NativePath::ToNative(path);
+    struct stat st {};
+    if (native.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    if (::lstat(native.c_str(), &st) != 0) {
+        return QelFailFromErrnoAt(errno, native);
+    }
+    // Files in use stop the deletion before anything goes, so that a folder is not half deleted.
+    if (AnyInUse(native)) {
+        return QelFail(ERROR_SHARING_VIOLATION);
+    }
+    if (!(permanent ? DeleteTree(native) : MoveToTrash(native))) {
+        return false;
+    }
+    QelSetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+}  // namespace QelRecycleBin

@@ -1,0 +1,540 @@
+#include "platform/QelRegistryDatabase.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "foundation/CaseFolding.h"
+
+namespace QelRegistryDatabase {
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS keys("
+    " id INTEGER PRIMARY KEY,"
+    " root INTEGER NOT NULL,"
+    " parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,"
+    " name BLOB NOT NULL,"
+    " fold BLOB NOT NULL);"
+    "CREATE UNIQUE INDEX IF NOT EXISTS keys_by_name ON keys(root, ifnull(parent, 0), fold);"
+    "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent);"
+    "CREATE TABLE IF NOT EXISTS vals("
+    " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
+    " name BLOB NOT NULL,"
+    " fold BLOB NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data BLOB,"
+    " PRIMARY KEY(key, fold)) WITHOUT ROWID;";
+
+std::string Fold(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = static_cast<char>(CaseFolding::Fold(static_cast<unsigned char>(c)));
+    }
+    return folded;
+}
+
+std::string DefaultFileName() {
+    if (const char* explicitFile = std::getenv("QEL_REGISTRY");
+        explicitFile != nullptr && *explicitFile != 0) {
+        return explicitFile;
+    }
+    std::string base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {
+        base = config;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
+        base = std::string(home) + "/.config";
+    } else {
+        base = "/tmp";
+    }
+    return base + "/qel/registry.sqlite3";
+}
+
+// Creates the missing directories of `file` (private to the user) and the file itself with
+// permissions 0600, so that SQLite never creates it with wider ones.
+bool PrepareFile(const std::string& file) {
+    for (std::size_t slash = file.find('/', 1); slash != std::string::npos;
+         slash = file.find('/', slash + 1)) {
+        const std::string dir = file.substr(0, slash);
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno == EEXIST;
+}
+
+// The one connection of the process, opened at first use.
+class Connection {
+public:
+    std::recursive_mutex mutex;
+
+    // The open database, or null when it cannot be used (reported once).
+    sqlite3* Get() {
+        if (m_db != nullptr && m_pid != ::getpid()) {
+            // A connection inherited through fork must not be used (nor closed) here.
+            m_db = nullptr;
+            m_failed = false;
+        }
+        if (m_db == nullptr && !m_failed) {
+            Open();
+        }
+        return m_db;
+    }
+
+    // Called with the result of every statement: damage found later disables the database too.
+    void Check(int rc) {
+        if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+            Fail(rc);
+        }
+    }
+
+    void Close() {
+        if (m_db != nullptr && m_pid == ::getpid()) {
+            sqlite3_close_v2(m_db);
+        }
+        m_db = nullptr;
+        m_failed = false;
+        m_file.clear();
+        m_reported = false;
+    }
+
+    bool Failed() const { return m_failed; }
+    const std::string& File() {
+        if (m_file.empty()) {
+            m_file = DefaultFileName();
+        }
+        return m_file;
+    }
+
+private:
+    void Open() {
+        const std::string& file = File();
+        if (!PrepareFile(file)) {
+            Report(file, std::strerror(errno));
+            m_failed = true;
+            return;
+        }
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            sqlite3_extended_result_codes(db, 0);
+            rc = sqlite3_exec(db,
+                              "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;",
+                              nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 0) {
+            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+                sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
+        if (rc == SQLITE_OK) {
+            // Reading the schema proves that the file is a database at all.
+            rc = sqlite3_exec(db, "SELECT count(*) FROM keys", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            Report(file, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            sqlite3_close_v2(db);
+            m_failed = true;
+            return;
+        }
+        m_db = db;
+        m_pid = ::getpid();
+    }
+
+    void Fail(int rc) {
+        Report(File(), sqlite3_errstr(rc));
+        if (m_db != nullptr && m_pid == ::getpid()) {
+            sqlite3_close_v2(m_db);
+        }
+        m_db = nullptr;
+        m_failed = true;
+    }
+
+    void Report(const std::string& file, const char* why) {
+        if (!m_reported) {
+            m_reported = true;
+            std::fprintf(stderr,
+                         "qel: base de registre %s inutilisable (%s) ; valeurs par défaut / "
+                         "Registrierungsdatenbank unbrauchbar; Standardwerte\n",
+                         file.c_str(), why);
+        }
+    }
+
+    sqlite3* m_db = nullptr;
+    pid_t m_pid = 0;
+    bool m_failed = false;
+    bool m_reported = false;
+    std::string m_file;
+};
+
+Connection& TheConnection() {
+    static Connection* connection = new Connection();  // never destroyed: used until exit
+    return *connection;
+}
+
+// A prepared statement with bound parameters.
+class Statement {
+public:
+    Statement(Connection& connection, sqlite3* db, const char* sql) : m_connection(connection) {
+        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+        m_connection.Check(m_rc);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return m_rc == SQLITE_OK || m_rc == SQLITE_ROW || m_rc == SQLITE_DONE; }
+    Statement& Bind(int index, std::int64_t value) {
+        if (Ok()) {
+            m_rc = sqlite3_bind_int64(m_stmt, index, value);
+        }
+        return *this;
+    }
+    Statement& Bind(int index, std::string_view bytes) {
+        if (Ok()) {
+            m_rc = sqlite3_bind_blob64(m_stmt, index, bytes.empty() ? "" : bytes.data(), bytes.size(),
+                                       SQLITE_TRANSIENT);
+        }
+        return *this;
+    }
+    Statement& BindNull(int index) {
+        if (Ok()) {
+            m_rc = sqlite3_bind_null(m_stmt, index);
+        }
+        return *this;
+    }
+    // True on a row; false when done or failed (Ok tells which).
+    bool Step() {
+        if (!Ok()) {
+            return false;
+        }
+        m_rc = sqlite3_step(m_stmt);
+        m_connection.Check(m_rc);
+        return m_rc == SQLITE_ROW;
+    }
+    bool Run() {
+        Step();
+        return m_rc == SQLITE_DONE;
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    std::string Bytes(int column) const {
+        const void* p = sqlite3_column_blob(m_stmt, column);
+        const int n = sqlite3_column_bytes(m_stmt, column);
+        return p == nullptr ? std::string()
+                            : std::string(static_cast<const char*>(p), static_cast<std::size_t>(n));
+    }
+
+private:
+    Connection& m_connection;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+// One write transaction; rolled back unless committed. BEGIN IMMEDIATE takes the write lock at
+// once, so the busy timeout applies there and never to a later upgrade.
+class Transaction {
+public:
+    Transaction(Connection& connection, sqlite3* db) : m_connection(connection), m_db(db) {
+        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        m_connection.Check(rc);
+        m_open = rc == SQLITE_OK;
+    }
+    ~Transaction() {
+        if (m_open) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool Open() const { return m_open; }
+    bool Commit() {
+        const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        m_connection.Check(rc);
+        m_open = rc != SQLITE_OK;
+        return rc == SQLITE_OK;
+    }
+
+private:
+    Connection& m_connection;
+    sqlite3* m_db;
+    bool m_open = false;
+};
+
+constexpr std::int64_t kNoKey = 0;
+
+// The id of one level below `parent` (0 for the root level), or kNoKey.
+std::int64_t Child(Connection& c, sqlite3* db, std::uint32_t root, std::int64_t parent, const Chaine& name) {
+    Statement s(c, db, "SELECT id FROM keys WHERE root = ?1 AND ifnull(parent, 0) = ?2 AND fold = ?3");
+    s.Bind(1, static_cast<std::int64_t>(root)).Bind(2, parent).Bind(3, Fold(name.View()));
+    return s.Step() ? s.Int(0) : kNoKey;
+}
+
+std::int64_t Find(Connection& c, sqlite3* db, const KeyPath& key) {
+    std::int64_t id = kNoKey;
+    for (const Chaine& name : key.names) {
+        id = Child(c, db, key.root, id, name);
+        if (id == kNoKey) {
+            return kNoKey;
+        }
+    }
+    return id;
+}
+
+// Inside a transaction: the id of the key, created with its missing parents.
+std::int64_t FindOrCreate(Connection& c, sqlite3* db, const KeyPath& key) {
+    std::int64_t id = kNoKey;
+    for (const Chaine& name : key.names) {
+        std::int64_t next = Child(c, db, key.root, id, name);
+        if (next == kNoKey) {
+            Statement s(c, db, "INSERT INTO keys(root, parent, name, fold) VALUES(?1, ?2, ?3, ?4)");
+            s.Bind(1, static_cast<std::int64_t>(key.root));
+            if (id == kNoKey) {
+                s.BindNull(2);
+            } else {
+                s.Bind(2, id);
+            }
+            s.Bind(3, name.View()).Bind(4, Fold(name.View()));
+            if (!s.Run()) {
+                return kNoKey;
+            }
+            next = sqlite3_last_insert_rowid(db);
+        }
+        id = next;
+    }
+    return id;
+}
+
+std::vector<Chaine> Names(const KeyPath& key, const char* sqlBelowKey, const char* sqlBelowRoot) {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    std::vector<Chaine> names;
+    sqlite3* db = c.Get();
+    if (db == nullptr) {
+        return names;
+    }
+    const std::int64_t id = Find(c, db, key);
+    if (key.names.empty() && sqlBelowRoot != nullptr) {
+        Statement s(c, db, sqlBelowRoot);
+        s.Bind(1, static_cast<std::int64_t>(key.root));
+        while (s.Step()) {
+            names.emplace_back(s.Bytes(0));
+        }
+    } else if (id != kNoKey) {
+        Statement s(c, db, sqlBelowKey);
+        s.Bind(1, id);
+        while (s.Step()) {
+            names.emplace_back(s.Bytes(0));
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> AsNumber(const Value& value) {
+    if (value.type == Type::DWord || value.type == Type::QWord) {
+        return value.number;
+    }
+    if ((value.type == Type::Text || value.type == Type::ExpandableText) && !value.bytes.empty()) {
+        errno = 0;
+        char* end = nullptr;
+        const long long n = std::strtoll(value.bytes.c_str(), &end, 10);
+        if (errno == 0 && end == value.bytes.c_str() + value.bytes.size()) {
+            return n;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Chaine> AsText(const Value& value, bool acceptNumbers) {
+    if (value.type == Type::Text || value.type == Type::ExpandableText) {
+        return Chaine(std::string_view(value.bytes));
+    }
+    if (acceptNumbers && (value.type == Type::DWord || value.type == Type::QWord)) {
+        return Chaine::FromInt(value.number);
+    }
+    return std::nullopt;
+}
+
+KeyPath Join(const KeyPath& base, const Chaine& relative) {
+    KeyPath path = base;
+    const std::string_view text = relative.View();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto cut = text.find('\\', start);
+        const std::size_t end = cut == std::string_view::npos ? text.size() : cut;
+        if (end > start) {
+            path.names.emplace_back(text.substr(start, end - start));
+        }
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        start = cut + 1;
+    }
+    return path;
+}
+
+bool KeyExists(const KeyPath& key) {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    sqlite3* db = c.Get();
+    return db != nullptr && (key.names.empty() || Find(c, db, key) != kNoKey);
+}
+
+bool CreateKey(const KeyPath& key) {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    sqlite3* db = c.Get();
+    if (db == nullptr) {
+        return false;
+    }
+    if (key.names.empty()) {
+        return true;
+    }
+    Transaction t(c, db);
+    return t.Open() && FindOrCreate(c, db, key) != kNoKey && t.Commit();
+}
+
+bool DeleteKey(const KeyPath& key) {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    sqlite3* db = c.Get();
+    if (db == nullptr) {
+        return false;
+    }
+    Transaction t(c, db);
+    if (!t.Open()) {
+        return false;
+    }
+    if (key.names.empty()) {
+        // A root itself stays; everything in it goes.
+        Statement s(c, db, "DELETE FROM keys WHERE root = ?1 AND parent IS NULL");
+        s.Bind(1, static_cast<std::int64_t>(key.root));
+        return s.Run() && t.Commit();
+    }
+    const std::int64_t id = Find(c, db, key);
+    if (id == kNoKey) {
+        return true;
+    }
+    // The foreign keys take the sub-keys and values with it.
+    Statement s(c, db, "DELETE FROM keys WHERE id = ?1");
+    s.Bind(1, id);
+    return s.Run() && t.Commit();
+}
+
+std::vector<Chaine> SubKeys(const KeyPath& key) {
+    return Names(key, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold",
+                 "SELECT name FROM keys WHERE root = ?1 AND parent IS NULL ORDER BY fold");
+}
+
+std::vector<Chaine> ValueNames(const KeyPath& key) {
+    return Names(key, "SELECT name FROM vals WHERE key = ?1 ORDER BY fold", nullptr);
+}
+
+std::optional<Value> Read(const KeyPath& key, const Chaine& valueName) {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    sqlite3* db = c.Get();
+    if (db == nullptr || key.names.empty()) {
+        return std::nullopt;
+    }
+    const std::int64_t id = Find(c, db, key);
+    if (id == kNoKey) {
+        return std::nullopt;
+    }
+    Statement s(c, db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    s.Bind(1, id).Bind(2, Fold(valueName.View()));
+    if (!s.Step()) {
+        return std::nullopt;
+    }
+    Value value;
+    value.type = static_cast<Type>(s.Int(0));
+    if (value.type == Type::DWord || value.type == Type::QWord) {
+        value.number = s.Int(1);
+    } else {
+        value.bytes = s.Bytes(1);
+    }
+    return value;
+}
+
+bool Write(const KeyPath& key, const Chaine& valueName, const Value& value) {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    sqlite3* db = c.Get();
+    if (db == nullptr || key.names.empty()) {
+        return false;
+    }
+    Transaction t(c, db);
+    if (!t.Open()) {
+        return false;
+    }
+    const std::int64_t id = FindOrCreate(c, db, key);
+    if (id == kNoKey) {
+        return false;
+    }
+    Statement s(c, db,
+                "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                "ON CONFLICT(key, fold) DO UPDATE SET name = excluded.name, type = excluded.type, "
+                "data = excluded.data");
+    s.Bind(1, id).Bind(2, valueName.View()).Bind(3, Fold(valueName.View()));
+    s.Bind(4, static_cast<std::int64_t>(value.type));
+    if (value.type == Type::DWord || value.type == Type::QWord) {
+        s.Bind(5, value.number);
+    } else {
+        s.Bind(5, std::string_view(value.bytes));
+    }
+    return s.Run() && t.Commit();
+}
+
+bool DeleteValue(const KeyPath& key, const Chaine& valueName) {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    sqlite3* db = c.Get();
+    if (db == nullptr) {
+        return false;
+    }
+    const std::int64_t id = Find(c, db, key);
+    if (id == kNoKey) {
+        return true;
+    }
+    Statement s(c, db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+    s.Bind(1, id).Bind(2, Fold(valueName.View()));
+    return s.Run();
+}
+
+bool Available() {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    return c.Get() != nullptr;
+}
+
+std::string FileName() {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    return c.File();
+}
+
+void Reset() {
+    Connection& c = TheConnection();
+    std::lock_guard<std::recursive_mutex> lock(c.mutex);
+    c.Close();
+}
+
+}  // namespace QelRegistryDatabase
