@@ -45,7 +45,18 @@ std::string FindNoCase(const std::string& directory, std::string_view name) {
     return found;
 }
 
+bool HasNoMapping(const Chaine& path) noexcept {
+    const int n = path.GetLength();
+    const char c = n > 0 ? path[0] : '\0';
+    const bool drive = n >= 2 && path[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    const bool share = n >= 2 && path[0] == '\\' && path[1] == '\\';
+    return drive || share;
+}
+
 std::string ToNative(const Chaine& path) {
+    if (HasNoMapping(path)) {
+        return {};
+    }
     std::string utf8 = CodePage::Utf8From1252(path.View());
     for (char& c : utf8) {
         if (c == '\\') {

@@ -14,8 +14,13 @@
 namespace NativePath {
 
 // The on-disk form of a family path, with every existing component found ignoring case.
-// The components after the first missing one are kept as given.
+// The components after the first missing one are kept as given. Paths with a drive letter
+// ("C:\Data", "C:x") or a network share ("\\server\share") have no mapping here: they give
+// an empty string, which every system call reports as missing (error 2 or 3), so that such a
+// path never reads or creates anything relative to the current directory.
 std::string ToNative(const Chaine& path);
+// Whether the path has a drive letter or a network share, so that ToNative has no mapping.
+bool HasNoMapping(const Chaine& path) noexcept;
 // The family form of an on-disk path (UTF-8 to Windows-1252, "/" kept).
 Chaine FromNative(std::string_view native);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "foundation/QelPath.h"
@@ -43,6 +44,26 @@ TEST(NativePath, UnmappableNamesNeverMatchAndExactCaseWins) {
     EXPECT_EQ(NativePath::FindNoCase(dir.Path().string(), "INFOS.BTR"), "INFOS.BTR");
     EXPECT_EQ(NativePath::FindNoCase(dir.Path().string(), "infos.btr"), "infos.btr");
     EXPECT_FALSE(NativePath::FindNoCase(dir.Path().string(), "Infos.Btr").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NativePath, DrivesAndSharesHaveNoMappingHere) {
+    TempDir dir;
+    dir.Write("C:/Data/File.qel", "x");
+    dir.Write("srv/share/File.qel", "x");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    EXPECT_FALSE(QelPath::FileExists("C:\\Data\\File.qel"));  // never the relative "C:" directory
+    EXPECT_FALSE(QelPath::DirectoryExists("C:\\Data"));
+    EXPECT_FALSE(QelPath::FileExists("\\\\srv\\share\\File.qel"));
+    EXPECT_TRUE(QelPath::FileExists("srv\\share\\File.qel"));  // relative paths still work
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(NativePath::ToNative("c:x"), "");
+    EXPECT_TRUE(NativePath::HasNoMapping("\\\\srv"));
+    EXPECT_FALSE(NativePath::HasNoMapping("/srv/x:y"));
 }
 
 }  // namespace
