@@ -3,8 +3,9 @@
 // exclude pattern.
 //
 // - Patterns hold '*' (any run of bytes) and '?' (one byte) and ignore case (the family's
-//   folding). As on Windows, a final ".*" also matches a name without that dot, so "*.*" matches
-//   every name and "Alpha.*" matches "Alpha". Without include patterns every name matches.
+//   folding), as the directory search matches them (QelDirectorySearch): a final ".*" also
+//   matches a name without extension, so "*.*" matches every name and "Alpha.*" matches "Alpha".
+//   Without include patterns every name matches.
 //   Patterns apply to the entry's own name, not to its path.
 // - Excludes win: an excluded entry is never listed, and an excluded directory is not entered.
 //   A directory that matches no include pattern is still entered.

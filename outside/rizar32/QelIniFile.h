@@ -18,14 +18,16 @@
 // - Writes stay in memory and reach the disk at Close (or in the destructor), and only when
 //   something changed: the new content goes to a temporary file in the same directory, is
 //   flushed and renamed over the old file, whose permissions it keeps. A failure leaves the old
-//   file as it was and makes Close return false.
+//   file as it was and makes Close return false. A symbolic link stays a link: the file it
+//   names is replaced.
 // - Writes refused: on a read-only or closed object, with a null section, and any text that
 //   would change the structure of the file (a line break anywhere, a "]" in a section name, a
 //   key with "=" or starting with ";" or "["). The old bytes are never touched by a refusal.
 // - Files above kMaxFileSize bytes are refused by Open.
 //
 // Errors: GetLastError gives the Windows error code of the last failed Open or Close (2 file not
-// found, 3 path not found, 5 access denied, 87 invalid parameter, 223 file too large, ...).
+// found, 3 path not found, 5 access denied, 8 a file too large, 32 a file held exclusively by
+// another open, 87 invalid parameter, 112 disk full, ...).
 
 #include <cstddef>
 #include <vector>
@@ -115,6 +117,5 @@ private:
     bool m_open = false;
     bool m_readOnly = true;
     bool m_modified = false;
-    bool m_existed = false;  // the file was on disk at Open
     int m_lastError = 0;
 };

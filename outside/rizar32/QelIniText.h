@@ -28,7 +28,7 @@
 
 class QelIniText {
 public:
-    enum class Kind { Blank, Comment, Header, Key, Line, Orphan };
+    enum class Kind { Blank, Comment, Header, Key, Line };
 
     struct Line {
         std::string text;  // without its line end
@@ -54,24 +54,25 @@ public:
     std::vector<std::string> LinesOf(std::string_view section) const;
 
     // --- Editing ---
+    // Every edit returns whether the text changed.
     // Replaces the value of an existing key in place or adds the key (and the section).
-    void SetValue(std::string_view section, std::string_view key, std::string_view value);
-    // Every line of that key in the section; true when one was removed.
+    bool SetValue(std::string_view section, std::string_view key, std::string_view value);
+    // Every line of that key in the section.
     bool DeleteKey(std::string_view section, std::string_view key);
     // Every section of that name, header, keys, lines without value and blank lines; comment
-    // lines stay. True when a section was removed.
+    // lines stay.
     bool DeleteSection(std::string_view section);
     // Removes the keys and lines without value of the section and keeps its header and comments.
-    // True when the section exists.
     bool EmptySection(std::string_view section);
     // A line without value: added at the end of the section's entries unless it is there already
     // (ignoring case); the section is made when missing. Removing takes out every copy.
-    void AddLine(std::string_view section, std::string_view line);
-    void RemoveLine(std::string_view section, std::string_view line);
-    // The section `section` of `source` replaces the first section of that name here (its header
-    // line here is kept), or is appended with the source's header. Its entries and comments are
-    // copied byte for byte; trailing blank lines are left out. False when the source lacks it.
-    bool CopySection(const QelIniText& source, std::string_view section);
+    bool AddLine(std::string_view section, std::string_view line);
+    bool RemoveLine(std::string_view section, std::string_view line);
+    // The section `from` of `source` replaces the first section `to` here (its header line here
+    // is kept), or is appended (with the source's header when the names are equal). Its entries
+    // and comments are copied byte for byte; trailing blank lines are left out. Nothing changes
+    // when the source lacks the section.
+    bool CopySection(const QelIniText& source, std::string_view from, std::string_view to);
 
 private:
     // Index of the first header of that name, or -1.

@@ -1,0 +1,167 @@
+#include "outside/rizar32/FileIterator.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "foundation/CaseFolding.h"
+#include "foundation/QelPath.h"
+#include "platform/NativePath.h"
+#include "platform/QelDirectorySearch.h"
+
+namespace {
+
+struct Entry {
+    Chaine name;         // family form
+    std::string native;  // on-disk name
+    bool folder = false;
+    bool link = false;
+};
+
+std::vector<Entry> ReadDirectory(const std::string& dir) {
+    std::vector<Entry> entries;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        return entries;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) {
+            continue;
+        }
+        Entry entry;
+        entry.native = e->d_name;
+        entry.name = NativePath::FromNative(entry.native);
+        const std::string full = dir + "/" + entry.native;
+        struct stat st {};
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                entry.link = true;
+                entry.folder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            } else {
+                entry.folder = S_ISDIR(st.st_mode);
+            }
+        } else {
+            entry.folder = e->d_type == DT_DIR;
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int c = CaseFolding::Compare(a.name.View(), b.name.View());
+        return c != 0 ? c < 0 : a.native < b.native;
+    });
+    return entries;
+}
+
+}  // namespace
+
+struct FileIterator::Walk {
+    struct Frame {
+        Chaine family;
+        std::string native;
+        std::vector<Entry> entries;
+        std::size_t next = 0;
+        int level = 0;  // 0 for the root
+    };
+    std::vector<Frame> stack;
+};
+
+FileIterator::FileIterator() = default;
+FileIterator::~FileIterator() = default;
+
+void FileIterator::SetRoot(const char* root) {
+    m_root = root;
+}
+void FileIterator::AddNameInclude(const char* pattern) {
+    if (pattern && *pattern) {
+        m_includes.emplace_back(pattern);
+    }
+}
+void FileIterator::AddNameExclude(const char* pattern) {
+    if (pattern && *pattern) {
+        m_excludes.emplace_back(pattern);
+    }
+}
+void FileIterator::IncludeFolders(bool include) {
+    m_folders = include;
+}
+void FileIterator::SetDepth(int depth) {
+    m_depth = depth < 0 ? 0 : depth;
+}
+
+bool FileIterator::Matches(const char* pattern, const char* name) {
+    return QelDirectorySearch::Matches(pattern ? pattern : "", name ? name : "");
+}
+
+bool FileIterator::Included(const Chaine& name) const {
+    if (m_includes.empty()) {
+        return true;
+    }
+    return std::any_of(m_includes.begin(), m_includes.end(),
+                       [&](const Chaine& pattern) { return Matches(pattern, name); });
+}
+
+bool FileIterator::Excluded(const Chaine& name) const {
+    return std::any_of(m_excludes.begin(), m_excludes.end(),
+                       [&](const Chaine& pattern) { return Matches(pattern, name); });
+}
+
+bool FileIterator::GetFirst() {
+    m_walk = std::make_unique<Walk>();
+    m_current.Empty();
+    m_currentIsFolder = false;
+    if (!m_root.IsEmpty()) {
+        const std::string native = NativePath::ToNative(m_root);
+        struct stat st {};
+        if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            m_walk->stack.push_back({m_root, native, ReadDirectory(native), 0, 0});
+        }
+    }
+    return GetNext();
+}
+
+bool FileIterator::GetNext() {
+    if (!m_walk) {
+        return GetFirst();
+    }
+    auto& stack = m_walk->stack;
+    while (!stack.empty()) {
+        Walk::Frame& frame = stack.back();
+        if (frame.next == frame.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Entry entry = frame.entries[frame.next++];
+        if (Excluded(entry.name)) {
+            continue;
+        }
+        const Chaine path = QelPath::Join(frame.family, entry.name);
+        const bool listed = (!entry.folder || m_folders) && Included(entry.name);
+        if (entry.folder && !entry.link && (m_depth == 0 || frame.level < m_depth)) {
+            std::string native = frame.native + "/" + entry.native;
+            std::vector<Entry> entries = ReadDirectory(native);
+            const int level = frame.level + 1;  // `frame` is not used after the push
+            stack.push_back({path, std::move(native), std::move(entries), 0, level});
+        }
+        if (listed) {
+            m_current = path;
+            m_currentIsFolder = entry.folder;
+            return true;
+        }
+    }
+    m_current.Empty();
+    m_currentIsFolder = false;
+    return false;
+}
+
+std::vector<Chaine> FileIterator::GetFiles() {
+    std::vector<Chaine> files;
+    for (bool found = GetFirst(); found; found = GetNext()) {
+        files.push_back(m_current);
+    }
+    return files;
+}
