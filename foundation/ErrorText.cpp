@@ -5,7 +5,7 @@ constexpr unsigned kUnknownError = 64012;
 }  // namespace
 
 Chaine ErrorText(unsigned code) {
-    if (code < 1000) {
+    if (code < kErrorTextCodes) {
         Chaine text = Chaine::Load(kErrorTextBase + code);
         if (!text.IsEmpty()) {
             return text;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "foundation/ErrorText.h"
@@ -38,12 +38,28 @@ Lines TableLines(int language) {
     return lines;
 }
 
-// The printf and insert placeholders of a text, in order.
+// The printf placeholders (%d, %-5s, %%) and the inserts (%1) of a text, in order.
 std::string Placeholders(const std::string& text) {
-    static const std::regex re(R"(%(%|[-+ #0]*[0-9]*(\.[0-9]+)?(hh|h|ll|l|z)?[diouxXcsSfeEgGp]|[1-9]))");
+    static const std::string_view kConversions = "diouxXcsSfeEgGp%";
     std::string out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
-        out += it->str() + " ";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            continue;
+        }
+        std::size_t j = text.find_first_not_of("-+ #0", i + 1);
+        j = std::min(text.find_first_not_of("0123456789.", j), text.size());
+        while (j < text.size() && (text[j] == 'l' || text[j] == 'h' || text[j] == 'z')) {
+            ++j;
+        }
+        if (j < text.size() && kConversions.find(text[j]) != std::string_view::npos) {
+            out += text.substr(i, j - i + 1) + " ";
+            i = j;
+        } else if (i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            out += text.substr(i, 2) + " ";
+            ++i;
+        } else {
+            out += "<stray %> ";
+        }
     }
     return out;
 }
@@ -89,7 +105,7 @@ TEST(ErrorText, OwnTextsInBothLanguagesElseTheWindowsErrorMessage) {
         QelResources::SetLanguage(language);
         const Chaine unknown = Chaine::FormatResource(64012, 99999);
         for (unsigned code :
-             {2u, 3u, 4u, 5u, 19u, 21u, 32u, 33u, 39u, 80u, 82u, 112u, 123u, 145u, 183u, 206u}) {
+             {2u, 3u, 4u, 5u, 19u, 21u, 32u, 33u, 39u, 80u, 82u, 112u, 123u, 145u, 183u, 206u, 1223u}) {
             const Chaine text = ErrorText(code);
             EXPECT_FALSE(text.IsEmpty()) << language << " " << code;
             EXPECT_EQ(text, QelResources::String(kErrorTextBase + code));
