@@ -127,6 +127,11 @@ protected:
 private:
     struct CCatalogue;
 
+    // The entries that accept() holds for, each with a reference; the first of them, without.
+    template <class Accept>
+    CSnapshot Collect(Accept accept) const;
+    template <class Accept>
+    const Entry* FindFirst(Accept accept) const;
     // A new change number: the counter's value, which is then advanced (atomically).
     unsigned SetChange() const;
     // The version of the dictionary at path; false (version 0) when it cannot be read.

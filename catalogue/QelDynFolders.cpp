@@ -1,0 +1,380 @@
+#include "catalogue/QelDynFolders.h"
+
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "catalogue/QelFoldersBrowser.h"
+#include "catalogue/QelFoldersMRU.h"
+#include "catalogue/QelRefreshObserver.h"
+#include "folder/QelFolder.h"
+#include "folder/QelFolderCatalogueHook.h"
+#include "foundation/FDictionnaryNoCase.h"
+#include "foundation/QelAppVariables.h"
+#include "foundation/QelProcessSingleton.h"
+#include "platform/QelEvent.h"
+#include "platform/QelRegistryDatabase.h"
+#include "platform/QelThread.h"
+
+using Lock = std::lock_guard<QelCriticalSection>;
+
+QelCriticalSection QelDynFolders::m_csOneRunning;
+unsigned int QelDynFolders::m_nRunningCount = 0;
+
+namespace {
+
+// The background thread's own handle on its catalogue.
+class CatalogueHandle final : public QelFoldersArray {
+public:
+    explicit CatalogueHandle(const QelFoldersArray& catalogue) : QelFoldersArray(catalogue, SharedTag{}) {}
+};
+
+}  // namespace
+
+// What the thread uses besides the catalogue; shared with the thread, so that it outlives a
+// catalogue destroyed while the thread still runs.
+struct QelDynFolders::CRefresh {
+    explicit CRefresh(const QelFoldersArray& owner) : catalogue(owner) {}
+
+    // The suspended flag; with acknowledge, a set flag is acknowledged to Suspend.
+    bool IsSuspended(bool acknowledge) {
+        const Lock lock(suspendLock);
+        if (acknowledge && suspended) {
+            suspendAcknowledge.Set();
+        }
+        return suspended;
+    }
+    QelRefreshObserver* Observer() const { return observer.load(std::memory_order_acquire); }
+
+    CatalogueHandle catalogue;
+    QelCancellableThread cancel;  // the object the thread declares
+    QelEvent started;
+    QelEvent refreshRequest;
+    QelEvent suspendAcknowledge;
+    QelEvent ended;
+    QelCriticalSection suspendLock;
+    bool suspended = true;
+    std::atomic<QelRefreshObserver*> observer{nullptr};
+};
+
+// --- The table of the process's catalogues ---
+
+namespace {
+
+// Key (ignoring case) -> catalogue; owns the catalogues.
+class DynFoldersAsso : public FDictionnaryNoCase<QelDynFolders*> {
+public:
+    DynFoldersAsso() = default;
+    DynFoldersAsso(const DynFoldersAsso&) = delete;
+    DynFoldersAsso& operator=(const DynFoldersAsso&) = delete;
+    ~DynFoldersAsso() {
+        for (const auto& [key, catalogue] : *this) {
+            delete catalogue;
+        }
+    }
+};
+
+// Tells the running application's catalogue what a folder wrote.
+class CatalogueHook final : public QelFolderCatalogueHook {
+public:
+    void RaisonSocialeChanged(const QelFolder& folder, const Chaine& raisonSociale) override {
+        if (QelFoldersArray::Entry* entry = EntryOf(folder)) {
+            entry->SetRaisonSociale(raisonSociale, true);
+            entry->Release();
+        }
+    }
+    void ExerciceNameChanged(const QelFolder& folder, int exercice, const Chaine& name) override {
+        if (QelFoldersArray::Entry* entry = EntryOf(folder)) {
+            entry->SetExerciceName(exercice, name);
+            entry->Release();
+        }
+    }
+
+private:
+    // Only a registered catalogue learns of the write: a folder write never registers one.
+    static QelFoldersArray::Entry* EntryOf(const QelFolder& folder) {
+        QelDynFolders* catalogue = QelDynFolders::Find(QelAppVariables::ShortName());
+        return catalogue != nullptr ? catalogue->AddEntry(folder) : nullptr;
+    }
+};
+
+CatalogueHook g_hook;
+
+// This module's hold on the table's slot in the process singleton registry. The last holder
+// deletes the table, and with it the catalogues still registered, at the end of the process.
+class AssoSlot {
+public:
+    AssoSlot() : m_slot("DynFoldersAsso") {
+        // The registry store is then made before this object and outlives it: the catalogues
+        // deleted at the end of the process still save their recent lists.
+        QelRegistryDatabase::Available();
+    }
+    AssoSlot(const AssoSlot&) = delete;
+    AssoSlot& operator=(const AssoSlot&) = delete;
+    ~AssoSlot() {
+        if (GetCatalogueHook() == &g_hook) {
+            SetCatalogueHook(nullptr);
+        }
+        DynFoldersAsso* table = nullptr;
+        m_slot.Lock();
+        if (m_slot.GetRefCount() == 1) {
+            table = static_cast<DynFoldersAsso*>(m_slot.GetObject());
+            m_slot.SetObject(nullptr);
+        }
+        m_slot.Unlock();
+        delete table;
+    }
+
+    QelProcessSingleton& Slot() { return m_slot; }
+    DynFoldersAsso& Table() {
+        return *m_slot.GetOrCreate<DynFoldersAsso>([] { return new DynFoldersAsso; });
+    }
+
+private:
+    QelProcessSingleton m_slot;
+};
+
+AssoSlot& Asso() {
+    static AssoSlot slot;
+    return slot;
+}
+
+// Holds the registry's lock, which guards the table.
+class TableLock {
+public:
+    TableLock() : m_slot(Asso().Slot()) { m_slot.Lock(); }
+    ~TableLock() { m_slot.Unlock(); }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    DynFoldersAsso& Table() { return Asso().Table(); }
+
+private:
+    QelProcessSingleton& m_slot;
+};
+
+// Every registered catalogue in key order; with take, the table is emptied.
+std::vector<QelDynFolders*> Registered(bool take) {
+    std::vector<QelDynFolders*> catalogues;
+    TableLock lock;
+    for (const auto& [key, catalogue] : lock.Table()) {
+        if (catalogue != nullptr) {
+            catalogues.push_back(catalogue);
+        }
+    }
+    if (take) {
+        lock.Table().RemoveAll();
+    }
+    return catalogues;
+}
+
+// Puts catalogue under key and gives back what was there (null when nothing was).
+QelDynFolders* Store(const Chaine& key, QelDynFolders* catalogue) {
+    TableLock lock;
+    QelDynFolders* previous = nullptr;
+    if (QelDynFolders** there = lock.Table().FindValue(key)) {
+        previous = *there;
+        *there = catalogue;
+    } else {
+        lock.Table().Add(key, catalogue);
+    }
+    return previous;
+}
+
+}  // namespace
+
+// --- Construction and destruction ---
+
+QelDynFolders::QelDynFolders(const CApplications& applications, bool usesExercices,
+                             const Chaine& dicoFileName, const Chaine& recentListName)
+    : QelFoldersArray(applications, usesExercices, dicoFileName),
+      m_refresh(std::make_shared<CRefresh>(*this)) {
+    Chaine name = recentListName;
+    if (name.IsEmpty() && applications.Size() > 0) {
+        name = applications[0].ShortName();
+    }
+    if (!name.IsEmpty()) {
+        m_recent = std::make_unique<QelFoldersMRU>(name);
+        m_recent->Load(*this, true);
+    }
+    m_thread = std::thread([refresh = m_refresh] { ThreadRefresh(refresh); });
+    m_refresh->started.Wait();
+}
+
+QelDynFolders::~QelDynFolders() {
+    Cancel();
+    const bool ended = m_refresh->ended.Wait(IsOneRunning() ? kEndWaitMs : QelEvent::Infinite);
+    if (ended) {
+        m_thread.join();
+    } else {
+        // Still running: it holds its own share of the catalogue and of the events, and ends
+        // after its current step.
+        m_thread.detach();
+    }
+    if (m_recent) {
+        m_recent->Save(*this);
+        m_recent.reset();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kAfterSaveMs));
+}
+
+// --- The thread ---
+
+void QelDynFolders::ThreadRefresh(const std::shared_ptr<CRefresh>& refresh) {
+    CRefresh& r = *refresh;
+    QelThread::SetCurrentPriority(QelThread::Priority::Lowest);
+    r.started.Set();
+    DeclareCancellableThread(&r.cancel);
+    while (!IsCancelledThread()) {
+        if (!r.IsSuspended(true)) {
+            RefreshPass(r);
+        }
+        if (!IsCancelledThread()) {
+            if (QelRefreshObserver* observer = r.Observer()) {
+                observer->Waiting();
+            }
+            r.refreshRequest.Wait();
+        }
+    }
+    r.ended.Set();
+    ExitCancellableThread();
+}
+
+void QelDynFolders::RefreshPass(CRefresh& r) {
+    IncRunning(1);
+    QelRefreshObserver* observer = r.Observer();
+    if (observer != nullptr) {
+        observer->PassStarted();
+    }
+    QelFoldersBrowser browser;
+    browser.Discover(r.catalogue);
+    if (!IsCancelledThread() && !r.IsSuspended(false)) {
+        const CSnapshot items = r.catalogue.Items(0, Chaine());
+        for (unsigned i = 0; i < items.Size(); ++i) {
+            if (IsCancelledThread() || r.IsSuspended(false)) {
+                break;
+            }
+            if (observer != nullptr) {
+                observer->EntryUpdating(*items[i]);
+            }
+            items[i]->UpdateFromDisk(false);
+        }
+    }
+    if (observer != nullptr) {
+        observer->PassEnded();
+    }
+    IncRunning(-1);
+}
+
+void QelDynFolders::IncRunning(int delta) {
+    const Lock lock(m_csOneRunning);
+    m_nRunningCount = static_cast<unsigned>(static_cast<int>(m_nRunningCount) + delta);
+}
+
+bool QelDynFolders::IsOneRunning() {
+    const Lock lock(m_csOneRunning);
+    return m_nRunningCount > 0;
+}
+
+// --- Control ---
+
+void QelDynFolders::Refresh() {
+    m_refresh->refreshRequest.Set();
+}
+
+void QelDynFolders::Suspend() {
+    {
+        const Lock lock(m_refresh->suspendLock);
+        if (m_refresh->suspended) {
+            return;
+        }
+        m_refresh->suspended = true;
+        // Only an acknowledgement of this request counts.
+        m_refresh->suspendAcknowledge.Reset();
+        m_refresh->refreshRequest.Set();
+    }
+    m_refresh->suspendAcknowledge.Wait();
+}
+
+void QelDynFolders::Resume() {
+    const Lock lock(m_refresh->suspendLock);
+    if (m_refresh->suspended) {
+        m_refresh->suspended = false;
+        m_refresh->refreshRequest.Set();
+    }
+}
+
+void QelDynFolders::Cancel() {
+    QelCancellableThread::Cancel();
+    m_refresh->cancel.Cancel();
+    m_refresh->refreshRequest.Set();
+}
+
+bool QelDynFolders::IsSuspendedFlag() const {
+    const Lock lock(m_refresh->suspendLock);
+    return m_refresh->suspended;
+}
+
+void QelDynFolders::SetObserver(QelRefreshObserver* observer) {
+    m_refresh->observer.store(observer, std::memory_order_release);
+}
+
+// --- Registration ---
+
+QelDynFolders* QelDynFolders::Find(const Chaine& key) {
+    TableLock lock;
+    QelDynFolders* const* found = std::as_const(lock.Table()).FindValue(key);
+    return found != nullptr ? *found : nullptr;
+}
+
+QelDynFolders& QelDynFolders::Default(const Chaine& key) {
+    if (QelDynFolders* found = Find(key)) {
+        return *found;
+    }
+    // A catalogue of no application: empty, suspended, without recent list.
+    auto* placeholder = new QelDynFolders(CApplications(), false, Chaine(), Chaine());
+    QelDynFolders* registered = placeholder;
+    {
+        TableLock lock;
+        DynFoldersAsso& table = lock.Table();
+        QelDynFolders** there = table.FindValue(key);
+        if (there != nullptr && *there != nullptr) {
+            registered = *there;  // registered meanwhile by another thread
+        } else if (there != nullptr) {
+            *there = placeholder;
+        } else {
+            table.Add(key, placeholder);
+        }
+    }
+    if (registered != placeholder) {
+        delete placeholder;
+    }
+    return *registered;
+}
+
+void QelDynFolders::SetDefaultParams(const Chaine& shortName, const Chaine& fileExtension,
+                                     const Chaine& description, bool usesExercices,
+                                     const Chaine& dicoFileName) {
+    CApplications applications;
+    applications.Add(shortName, fileExtension, description);
+    SetDefaultParams(shortName, applications, usesExercices, dicoFileName);
+}
+
+void QelDynFolders::SetDefaultParams(const Chaine& key, const CApplications& applications, bool usesExercices,
+                                     const Chaine& dicoFileName) {
+    // The earlier catalogue saves its recent list before the new one loads it.
+    delete Store(key, nullptr);
+    delete Store(key, new QelDynFolders(applications, usesExercices, dicoFileName, Chaine()));
+    SetCatalogueHook(&g_hook);
+}
+
+void QelDynFolders::ResumeDefaults() {
+    for (QelDynFolders* catalogue : Registered(false)) {
+        catalogue->Resume();
+    }
+}
+
+void QelDynFolders::DeleteDefaults() {
+    for (QelDynFolders* catalogue : Registered(true)) {
+        delete catalogue;
+    }
+}

@@ -1,0 +1,244 @@
+#include "catalogue/QelFoldersArray.h"
+
+#include <mutex>
+
+#include "catalogue/QelFoldersArrayCatalogue.h"
+#include "folder/QelFolder.h"
+#include "foundation/CaseFolding.h"
+#include "foundation/QelPath.h"
+#include "outside/qeldico/DDicoHandler.h"
+#include "outside/rizar32/SpecialQelPath.h"
+
+using Lock = std::lock_guard<QelCriticalSection>;
+
+namespace {
+bool SamePath(const QelFoldersArray::Entry& entry, const Chaine& path) {
+    return CaseFolding::Equals(Chaine::ViewOf(entry.Folder().GetIniPath()), path.View());
+}
+}  // namespace
+
+// --- The shared state ---
+
+void QelFoldersArray::CCatalogue::DeleteEntries() {
+    const Lock guard(lock);
+    for (Entry* entry : std::as_const(entries)) {
+        delete entry;
+    }
+    entries.RemoveAll();
+}
+
+unsigned long QelFoldersArray::CCatalogue::AddRef() {
+    const Lock guard(lock);
+    return ++refCount;
+}
+
+unsigned long QelFoldersArray::CCatalogue::ReleaseRef() {
+    const Lock guard(lock);
+    // A reference released twice must not wrap the count around.
+    if (refCount > 0) {
+        --refCount;
+    }
+    return refCount;
+}
+
+// --- Construction ---
+
+QelFoldersArray::QelFoldersArray(const CApplications& applications, bool usesExercices,
+                                 const Chaine& dicoFileName)
+    : m_catalogue(std::make_shared<CCatalogue>(applications, usesExercices, dicoFileName)) {
+    if (!dicoFileName.IsEmpty()) {
+        Chaine path = SpecialQelPath::Get(SpecialQelPath::kDictionaries, SpecialQelPath::kActionNone);
+        QelPath::Combine(path, dicoFileName);
+        LoadDicoVersion(path, m_catalogue->dicoVersion);
+    }
+}
+
+QelFoldersArray::QelFoldersArray(const QelFoldersArray& other, SharedTag) : m_catalogue(other.m_catalogue) {}
+
+// The entries go with the last handle on the shared state (CCatalogue's destructor).
+QelFoldersArray::~QelFoldersArray() = default;
+
+bool QelFoldersArray::LoadDicoVersion(const Chaine& path, std::uint32_t& version) {
+    DDicoHandler dico;
+    if (dico.Load(path, DDicoHandler::kLoadVersion) == nullptr) {
+        version = 0;
+        return false;
+    }
+    version = dico.GetVersion();
+    return true;
+}
+
+unsigned QelFoldersArray::SetChange() const {
+    return m_catalogue->NextChange();
+}
+
+unsigned long QelFoldersArray::EntryAddRef() const {
+    return m_catalogue->AddRef();
+}
+
+unsigned long QelFoldersArray::EntryReleaseRef() const {
+    return m_catalogue->ReleaseRef();
+}
+
+// --- The list ---
+
+QelFoldersArray::Entry* QelFoldersArray::AddEntry(const QelFolder& folder) {
+    const Chaine path = folder.GetIniPath();
+    const Lock lock(m_catalogue->lock);
+    Entry* found = nullptr;
+    for (Entry* entry : std::as_const(m_catalogue->entries)) {
+        if (SamePath(*entry, path)) {
+            found = entry;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        found = new Entry(this, folder);
+        m_catalogue->entries.Add(found);
+    }
+    found->AddRef();
+    return found;
+}
+
+void QelFoldersArray::MoveToTop(const Entry* entry) {
+    const Lock lock(m_catalogue->lock);
+    PTableau<Entry*>& entries = m_catalogue->entries;
+    const int at = std::as_const(entries).Find(entry);
+    if (at >= 1) {
+        Entry* moved = entries[at];
+        entries.RemoveAt(at);
+        entries.InsertAt(0, moved);
+    }
+}
+
+void QelFoldersArray::SetMRU(const QelFolder& folder, int exercice) {
+    Entry* entry = AddEntry(folder);
+    MoveToTop(entry);
+    if (exercice != -1) {
+        entry->SetRecentExercice(exercice, true);
+    }
+    entry->SetIsInMRU(true);
+    entry->UpdateFromDisk(false);
+    entry->Release();
+}
+
+void QelFoldersArray::Reset() {
+    m_catalogue->DeleteEntries();
+}
+
+// --- Snapshots ---
+
+template <class Accept>
+QelFoldersArray::CSnapshot QelFoldersArray::Collect(Accept accept) const {
+    CSnapshot snapshot;
+    const Lock lock(m_catalogue->lock);
+    for (Entry* entry : std::as_const(m_catalogue->entries)) {
+        if (accept(*entry)) {
+            snapshot.Add(entry);
+        }
+    }
+    return snapshot;
+}
+
+template <class Accept>
+const QelFoldersArray::Entry* QelFoldersArray::FindFirst(Accept accept) const {
+    const Lock lock(m_catalogue->lock);
+    for (const Entry* entry : std::as_const(m_catalogue->entries)) {
+        if (accept(*entry)) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+QelFoldersArray::CSnapshot QelFoldersArray::Items(unsigned long filters, const Chaine& shortName) const {
+    return Collect([&](const Entry& e) { return e.IsAcceptedByFilter(filters, shortName); });
+}
+
+QelFoldersArray::CSnapshot QelFoldersArray::Get(const Chaine& path) const {
+    return Collect([&](const Entry& e) { return SamePath(e, path); });
+}
+
+QelFoldersArray::CSnapshot QelFoldersArray::Get(const QelFolder& folder) const {
+    return Get(Chaine(folder.GetIniPath()));
+}
+
+QelFoldersArray::CSnapshot QelFoldersArray::Get(std::uint64_t key) const {
+    return Collect([&](const Entry& e) { return e.Key() == key; });
+}
+
+const QelFoldersArray::Entry* QelFoldersArray::Get(const Chaine& path, int exercice) const {
+    const bool exercices = m_catalogue->usesExercices;
+    return FindFirst(
+        [&](const Entry& e) { return SamePath(e, path) && (!exercices || e.RecentExercice() == exercice); });
+}
+
+const QelFoldersArray::Entry* QelFoldersArray::Get(const QelFolder& folder, int exercice) const {
+    return Get(Chaine(folder.GetIniPath()), exercice);
+}
+
+bool QelFoldersArray::Exist(const Chaine& path) const {
+    return FindFirst([&](const Entry& e) { return SamePath(e, path); }) != nullptr;
+}
+
+bool QelFoldersArray::Exist(const Chaine& path, int exercice) const {
+    return Get(path, exercice) != nullptr;
+}
+
+bool QelFoldersArray::Exist(const QelFolder& folder) const {
+    return Exist(Chaine(folder.GetIniPath()));
+}
+
+bool QelFoldersArray::Exist(const QelFolder& folder, int exercice) const {
+    return Exist(Chaine(folder.GetIniPath()), exercice);
+}
+
+bool QelFoldersArray::Exist(std::uint64_t key) const {
+    return FindFirst([&](const Entry& e) { return e.Key() == key; }) != nullptr;
+}
+
+// --- Change sets ---
+
+QelFoldersArray::CChangeSet QelFoldersArray::FirstChangeSet(unsigned long filters) const {
+    const CSnapshot items = Items(filters, Chaine());
+    return CChangeSet(items, m_catalogue->changeCounter.load(), 0, filters);
+}
+
+QelFoldersArray::CChangeSet QelFoldersArray::ChangesFrom(const CChangeSet& previous) const {
+    const CSnapshot items = Items(previous.Filters(), Chaine());
+    // Read after the items: a change made meanwhile is reported now or by the next call.
+    return CChangeSet(items, m_catalogue->changeCounter.load(), previous.ChangeTick(), previous.Filters());
+}
+
+// --- State ---
+
+bool QelFoldersArray::IsValid() const {
+    const Lock lock(m_catalogue->lock);
+    for (const Entry* entry : std::as_const(m_catalogue->entries)) {
+        if (!entry->IsValid()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QelFoldersArray::IsUsingExercices() const {
+    return m_catalogue->usesExercices;
+}
+
+const QelFoldersArray::CApplications& QelFoldersArray::Applications() const {
+    return m_catalogue->applications;
+}
+
+const Chaine& QelFoldersArray::DicoFileName() const {
+    return m_catalogue->dicoFileName;
+}
+
+unsigned long QelFoldersArray::DicoVersion() const {
+    return m_catalogue->dicoVersion;
+}
+
+int QelFoldersArray::Count() const {
+    const Lock lock(m_catalogue->lock);
+    return m_catalogue->entries.GetSize();
+}

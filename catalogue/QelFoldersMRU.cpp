@@ -1,0 +1,89 @@
+#include "catalogue/QelFoldersMRU.h"
+
+#include "folder/QelFolder.h"
+#include "foundation/FDictionnaryNoCase.h"
+#include "foundation/QelPath.h"
+#include "outside/qeltools/QelRegKey.h"
+
+namespace {
+const char* const kRoot = "FoldersMRU";
+}  // namespace
+
+QelFoldersMRU::QelFoldersMRU(const Chaine& name) : m_name(name) {}
+
+Chaine QelFoldersMRU::KeyName() const {
+    return QelPath::Join(kRoot, m_name);
+}
+
+bool QelFoldersMRU::Load(QelFoldersArray& catalogue, bool reset) {
+    const QelRegKey key(KeyName(), HKEY_QEL_ROOT);
+    // Ignoring case and sorted: with the "%05d" names, the rank order.
+    FDictionnaryNoCase<bool> names;
+    for (const Chaine& name : key.SubKeys()) {
+        names.Add(name, true);
+    }
+    if (reset) {
+        catalogue.Reset();
+    }
+    for (const auto& [name, unused] : names) {
+        const QelRegKey sub(name, key);
+        const Chaine path = QelPath::ExpandEnvironment(sub["Path"].Get(Chaine(), true));
+        if (path.IsEmpty()) {
+            continue;
+        }
+        QelFoldersArray::Entry* entry = catalogue.AddEntry(QelFolder(path));
+        entry->SetRecentExercice(sub["Exercice"].Get(-1), false);
+        entry->SetIsDemo(sub["Demo"].GetBool(false), false);
+        entry->SetKey(sub["QelKey"].GetQWord(0), false);
+        const Chaine raisonSociale = sub["Name"].Get(Chaine(), true);
+        if (!raisonSociale.IsEmpty()) {
+            entry->SetRaisonSociale(raisonSociale, false);
+        }
+        const int recent = entry->RecentExercice();
+        if (recent >= 0) {
+            const Chaine exerciceName = sub["ExerciceName"].Get(Chaine(), true);
+            if (!exerciceName.IsEmpty()) {
+                entry->SetExerciceName(recent, exerciceName);
+            }
+        }
+        entry->SetIsInMRU(true);
+        entry->Release();
+    }
+    return true;
+}
+
+bool QelFoldersMRU::Save(const QelFoldersArray& catalogue) {
+    using Entry = QelFoldersArray::Entry;
+    const QelRegKey key(KeyName(), HKEY_QEL_ROOT);
+    key.Delete();
+    const QelFoldersArray::CSnapshot items =
+        catalogue.Items(QelFoldersArray::FilterValidPath | QelFoldersArray::FilterInMRU, Chaine());
+    int rank = 0;
+    for (unsigned i = 0; i < items.Size(); ++i) {
+        const Entry* entry = items[i];
+        if (!entry->IsForApp(m_name)) {
+            continue;
+        }
+        const QelRegKey sub(Chaine::Format("%05d", rank), key);
+        const int recent = entry->RecentExercice();
+        sub["Path"].SetExpandSZ(Chaine(entry->Folder().GetIniPath()));
+        if (entry->IsValid(Entry::ValidRecentExercice) && recent >= 0) {
+            sub["Exercice"].Set(recent);
+        }
+        if (entry->IsValid(Entry::ValidIsDemo)) {
+            sub["Demo"].SetBool(entry->IsDemo());
+        }
+        if (entry->IsValid(Entry::ValidKey)) {
+            sub["QelKey"].SetQWord(entry->Key());
+        }
+        if (entry->IsValid(Entry::ValidRaisonSociale)) {
+            sub["Name"].Set(entry->RaisonSociale());
+        }
+        if (entry->IsValid(Entry::ValidRecentExercice) && entry->IsValid(Entry::ValidExerciceNames) &&
+            recent >= 0) {
+            sub["ExerciceName"].Set(entry->ExerciceName(recent));
+        }
+        ++rank;
+    }
+    return true;
+}
