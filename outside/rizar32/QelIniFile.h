@@ -57,6 +57,7 @@ public:
     };
 
     QelIniFile();
+    // A copy holds its own content and writes its own changes when it is closed.
     QelIniFile(const QelIniFile& other);
     QelIniFile& operator=(const QelIniFile& other);
     virtual ~QelIniFile();  // closes, writing pending changes
