@@ -5,7 +5,8 @@
 // There is no built-in password. A purpose has one only when its setting
 // "MaintenancePassword.<purpose>" (environment QEL_MAINTENANCE_PASSWORD_<PURPOSE>, the purpose in
 // upper case) holds an Argon2id hash in libsodium's crypto_pwhash_str form ("$argon2id$...");
-// the clear text is never stored.
+// the clear text is never stored. Purposes are ASCII letters, digits and "_"; any other purpose
+// has no maintenance password.
 
 #include "foundation/Chaine.h"
 

@@ -47,10 +47,11 @@ public:
         kReadFailed = 15,       // a file of the folder could not be read
         kWriteFailed = 16,      // the archive could not be written, flushed or renamed
         kSourceMissing = 17,    // the source is not an existing directory
+        kCancelled = 18,        // the progress callback asked to stop
     };
 
-    // 0..1 as the archive is written; return false to cancel (Zip then gives kWriteFailed and
-    // leaves no file).
+    // Called with 0..1 as the archive is written; return false to cancel (Zip then gives
+    // kCancelled and leaves no file).
     using Progress = std::function<bool(double)>;
 
     QelZipFolder() = default;

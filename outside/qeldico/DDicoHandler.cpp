@@ -1,0 +1,165 @@
+#include "outside/qeldico/DDicoHandler.h"
+
+#include <set>
+#include <string>
+
+#include "foundation/CaseFolding.h"
+#include "platform/QelFileSystem.h"
+
+namespace {
+
+// Reads little-endian integers from the bytes, failing once past the end.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
+
+    bool U8(std::uint8_t& out) { return Take(1, out); }
+    bool U16(std::uint16_t& out) { return Take(2, out); }
+    bool U32(std::uint32_t& out) { return Take(4, out); }
+    bool Bytes(std::size_t n, std::string_view& out) {
+        if (m_bytes.size() - m_pos < n) {
+            return false;
+        }
+        out = m_bytes.substr(m_pos, n);
+        m_pos += n;
+        return true;
+    }
+    bool AtEnd() const { return m_pos == m_bytes.size(); }
+
+private:
+    template <typename T>
+    bool Take(std::size_t n, T& out) {
+        if (m_bytes.size() - m_pos < n) {
+            return false;
+        }
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(m_bytes[m_pos + i])) << (8 * i);
+        }
+        m_pos += n;
+        out = static_cast<T>(v);
+        return true;
+    }
+
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+};
+
+bool ValidName(std::string_view name) {
+    if (name.empty() || name.size() > DDicoFormat::kMaxName) {
+        return false;
+    }
+    for (char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadName(Reader& reader, Chaine& out) {
+    std::uint8_t length = 0;
+    std::string_view name;
+    if (!reader.U8(length) || !reader.Bytes(length, name) || !ValidName(name)) {
+        return false;
+    }
+    out = Chaine(name);
+    return true;
+}
+
+using NameSet = std::set<std::string, CaseFolding::Less>;
+
+bool ReadTable(Reader& reader, DDicoTable& table) {
+    std::uint16_t fieldCount = 0;
+    if (!ReadName(reader, table.name) || !reader.U16(fieldCount)) {
+        return false;
+    }
+    NameSet fieldNames;
+    for (std::uint16_t f = 0; f < fieldCount; ++f) {
+        DDicoField field;
+        std::uint8_t type = 0;
+        if (!ReadName(reader, field.name) || !reader.U8(type) || !reader.U16(field.width) || type == 0 ||
+            type > DDicoFormat::kLastFieldType || !fieldNames.insert(field.name.Str()).second) {
+            return false;
+        }
+        field.type = static_cast<DDicoFormat::FieldType>(type);
+        table.fields.push_back(std::move(field));
+    }
+    return true;
+}
+
+}  // namespace
+
+void DDicoHandler::Reset() {
+    m_version = 0;
+    m_tables.clear();
+}
+
+const DDicoHandler* DDicoHandler::Load(const char* path, int mode) {
+    Reset();
+    if (mode != kLoadTables && mode != kLoadVersion) {
+        return nullptr;
+    }
+    std::string bytes;
+    if (path == nullptr || IsIntResource(path) ||
+        !QelFileSystem::ReadWholeFile(path, bytes, static_cast<std::int64_t>(DDicoFormat::kMaxFileSize))) {
+        return nullptr;
+    }
+    return Parse(bytes, mode);
+}
+
+const DDicoHandler* DDicoHandler::Parse(std::string_view bytes, int mode) {
+    Reset();
+    if ((mode != kLoadTables && mode != kLoadVersion) || bytes.size() > DDicoFormat::kMaxFileSize) {
+        return nullptr;
+    }
+    Reader header(bytes);
+    std::string_view magic;
+    std::uint16_t revision = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t version = 0;
+    std::uint32_t tableCount = 0;
+    std::uint32_t bodySize = 0;
+    std::uint32_t crc = 0;
+    if (!header.Bytes(4, magic) || magic != std::string_view(DDicoFormat::kMagic, 4) ||
+        !header.U16(revision) || revision != DDicoFormat::kRevision || !header.U16(flags) || flags != 0 ||
+        !header.U32(version) || version == 0 || !header.U32(tableCount) || !header.U32(bodySize) ||
+        !header.U32(crc) || bytes.size() - DDicoFormat::kHeaderSize != bodySize) {
+        return nullptr;
+    }
+    const std::string_view body = bytes.substr(DDicoFormat::kHeaderSize);
+    if (DDicoFormat::Crc32(body) != crc) {
+        return nullptr;
+    }
+
+    // Every table takes at least 4 bytes, which bounds the count before anything is reserved.
+    if (tableCount > body.size() / 4 + 1) {
+        return nullptr;
+    }
+    std::vector<DDicoTable> tables;
+    NameSet tableNames;
+    Reader reader(body);
+    for (std::uint32_t t = 0; t < tableCount; ++t) {
+        DDicoTable table;
+        if (!ReadTable(reader, table) || !tableNames.insert(table.name.Str()).second) {
+            return nullptr;
+        }
+        if (mode == kLoadTables) {
+            tables.push_back(std::move(table));
+        }
+    }
+    if (!reader.AtEnd()) {
+        return nullptr;
+    }
+    m_version = version;
+    m_tables = std::move(tables);
+    return this;
+}
+
+Chaine DDicoHandler::GetVersionDesc(std::uint32_t version) {
+    if (version == 0) {
+        return Chaine();
+    }
+    return Chaine::Format("%u.%02u", version / 100, version % 100);
+}

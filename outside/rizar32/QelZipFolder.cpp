@@ -1,0 +1,278 @@
+#include "outside/rizar32/QelZipFolder.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "foundation/QelPath.h"
+#include "outside/rizar32/CQelKey.h"
+#include "platform/NativePath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One entry of the archive: a directory (no source) or a file read from `source`.
+struct Item {
+    std::string name;  // UTF-8, "/" between components, directories end with "/"
+    std::string source;
+};
+
+bool IsRegularFile(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+bool IsDirectory(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+// The fiscal year's directory and everything below it, names sorted; false when a directory
+// cannot be read.
+bool CollectTree(const fs::path& root, const std::string& rootName, std::vector<Item>& items) {
+    items.push_back({rootName + "/", {}});
+    std::error_code error;
+    fs::recursive_directory_iterator it(root, error);
+    const fs::recursive_directory_iterator end;
+    for (; !error && it != end; it.increment(error)) {
+        const fs::path& path = it->path();
+        const std::string name = rootName + "/" + path.lexically_relative(root).generic_string();
+        std::error_code statError;
+        const fs::file_status own = it->symlink_status(statError);
+        if (statError) {
+            return false;
+        }
+        if (fs::is_directory(own)) {
+            items.push_back({name + "/", {}});
+        } else if (fs::is_regular_file(own) || (fs::is_symlink(own) && IsRegularFile(path))) {
+            items.push_back({name, path.string()});
+        }
+        // Links to directories are not entered (the iterator does not follow them); other kinds
+        // of entries (sockets, devices, dangling links) hold no data to keep.
+    }
+    if (error) {
+        return false;
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.name < b.name; });
+    return true;
+}
+
+std::string LocalDateTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return Chaine::Format("%02d/%02d/%04d - %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
+                          local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec)
+        .Str();
+}
+
+// One line of the manifest: line breaks in values become spaces so the INI stays one key a line.
+void PutKey(std::string& out, const char* key, std::string value) {
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    out += key;
+    out += '=';
+    out += value;
+    out += "\r\n";
+}
+
+struct Callbacks {
+    const QelZipFolder::Progress* progress = nullptr;
+    bool cancelled = false;
+};
+
+void OnProgress(zip_t* /*archive*/, double done, void* state) {
+    auto* callbacks = static_cast<Callbacks*>(state);
+    if (!callbacks->cancelled && !(*callbacks->progress)(done)) {
+        callbacks->cancelled = true;
+    }
+}
+
+int OnCancel(zip_t* /*archive*/, void* state) {
+    return static_cast<Callbacks*>(state)->cancelled ? 1 : 0;
+}
+
+bool SyncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A unique name beside the archive for the file being written.
+std::string TemporaryName(const fs::path& archive) {
+    unsigned char random[6];
+    randombytes_buf(random, sizeof random);
+    char hex[sizeof random * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, random, sizeof random);
+    return (archive.parent_path() / ("." + archive.filename().string() + "." + hex + ".part")).string();
+}
+
+}  // namespace
+
+void QelZipFolder::Clear() {
+    m_raisSoc.Empty();
+    m_mainFile.Empty();
+    m_shortName.Empty();
+    m_exercice = -1;
+    m_demo = false;
+    m_qelKey = 0;
+}
+
+void QelZipFolder::SetRaisSoc(const char* companyName) {
+    m_raisSoc = Chaine(Chaine::ViewOf(companyName));
+}
+
+void QelZipFolder::SetMainFile(const char* descriptorPath) {
+    m_mainFile = Chaine(Chaine::ViewOf(descriptorPath));
+}
+
+void QelZipFolder::SetShortName(const char* shortName) {
+    m_shortName = Chaine(Chaine::ViewOf(shortName));
+}
+
+int QelZipFolder::Check() const {
+    if (m_raisSoc.IsEmpty()) {
+        return kNoCompanyName;
+    }
+    if (m_mainFile.IsEmpty()) {
+        return kNoMainFile;
+    }
+    if (m_shortName.IsEmpty()) {
+        return kNoShortName;
+    }
+    if (m_qelKey == 0) {
+        return kNoFolderKey;
+    }
+    if (m_exercice < 0) {
+        return kNoExercice;
+    }
+    return kOk;
+}
+
+int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
+    if (const int check = Check(); check != kOk) {
+        return check;
+    }
+    if (archivePath.IsEmpty()) {
+        return kNoArchivePath;
+    }
+    const fs::path mainFile(NativePath::ToNative(m_mainFile));
+    if (!IsRegularFile(mainFile)) {
+        return kMainFileMissing;
+    }
+    const fs::path folder(
+        NativePath::ToNative(source.IsEmpty() ? QelPath::DirectoryPart(m_mainFile) : source));
+    if (!IsDirectory(folder)) {
+        return kSourceMissing;
+    }
+    const std::string infosName = NativePath::FindNoCase(folder.string(), "Infos.btr");
+    if (infosName.empty() || !IsRegularFile(folder / infosName)) {
+        return kInfosMissing;
+    }
+    const Chaine exerciceName = m_shortName + "." + Chaine::FromInt(m_exercice);
+    const std::string exerciceDir = NativePath::FindNoCase(folder.string(), exerciceName.ToUtf8());
+    if (exerciceDir.empty() || !IsDirectory(folder / exerciceDir)) {
+        return kExerciceMissing;
+    }
+
+    const std::string mainName = mainFile.filename().string();
+    std::vector<Item> items = {{mainName, mainFile.string()}, {infosName, (folder / infosName).string()}};
+    if (!CollectTree(folder / exerciceDir, exerciceDir, items)) {
+        return kReadFailed;
+    }
+
+    std::string manifest = "[Backup]\r\n";
+    PutKey(manifest, "Format", "1");
+    PutKey(manifest, "RaisonSociale", m_raisSoc.Str());
+    PutKey(manifest, "MainFile", Chaine::FromUtf8(mainName).Str());
+    PutKey(manifest, "Application", m_shortName.Str());
+    PutKey(manifest, "Exercice", std::to_string(m_exercice));
+    PutKey(manifest, "Demo", m_demo ? "1" : "0");
+    PutKey(manifest, "QelKey", CQelKey(m_qelKey).GetText().Str());
+    PutKey(manifest, "Date", LocalDateTime());
+
+    const fs::path archive(NativePath::ToNative(archivePath));
+    if (sodium_init() < 0) {
+        return kCannotCreate;
+    }
+    if (!IsDirectory(archive.parent_path().empty() ? fs::path(".") : archive.parent_path())) {
+        return kCannotCreate;
+    }
+    const std::string temporary = TemporaryName(archive);
+    int openError = 0;
+    zip_t* zip = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &openError);
+    if (zip == nullptr) {
+        return kCannotCreate;
+    }
+
+    auto addFile = [zip](const std::string& name, zip_source_t* data) {
+        if (data == nullptr) {
+            return false;
+        }
+        if (zip_file_add(zip, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(data);
+            return false;
+        }
+        return true;
+    };
+    bool added = true;
+    for (const Item& item : items) {
+        if (item.source.empty()) {
+            added = zip_dir_add(zip, item.name.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
+        } else {
+            added = addFile(item.name, zip_source_file(zip, item.source.c_str(), 0, 0));
+        }
+        if (!added) {
+            break;
+        }
+    }
+    if (added) {
+        added = addFile(kManifestName, zip_source_buffer(zip, manifest.data(), manifest.size(), 0));
+    }
+    if (!added) {
+        zip_discard(zip);
+        return kWriteFailed;
+    }
+
+    Callbacks callbacks;
+    if (m_progress) {
+        callbacks.progress = &m_progress;
+        zip_register_progress_callback_with_state(zip, 0.01, OnProgress, nullptr, &callbacks);
+        zip_register_cancel_callback_with_state(zip, OnCancel, nullptr, &callbacks);
+    }
+    if (zip_close(zip) != 0) {
+        const int code = zip_error_code_zip(zip_get_error(zip));
+        zip_discard(zip);
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        if (callbacks.cancelled || code == ZIP_ER_CANCELLED) {
+            return kCancelled;
+        }
+        if (code == ZIP_ER_TMPOPEN) {
+            return kCannotCreate;
+        }
+        return code == ZIP_ER_READ || code == ZIP_ER_OPEN || code == ZIP_ER_NOENT ? kReadFailed
+                                                                                  : kWriteFailed;
+    }
+    if (!SyncPath(temporary, O_RDONLY) || std::rename(temporary.c_str(), archive.c_str()) != 0) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return kWriteFailed;
+    }
+    SyncPath(archive.parent_path().empty() ? "." : archive.parent_path().string(), O_RDONLY | O_DIRECTORY);
+    return kOk;
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "outside/rizar32/SpecialQelPath.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SpecialQelPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("XDG_DATA_HOME", m_dir.Path().c_str(), 1);
+        for (const char* name : kOverrides) {
+            ::unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_DATA_HOME");
+        for (const char* name : kOverrides) {
+            ::unsetenv(name);
+        }
+    }
+
+    static constexpr const char* kOverrides[] = {"QEL_DICTIONARY_DIR", "QEL_DEMO_FOLDERS_DIR",
+                                                 "QEL_FOLDERS_DIR",    "QEL_LEGACY_DIR1",
+                                                 "QEL_LEGACY_DIR4",    "QEL_LEGACY_DIR5"};
+    TempDir m_dir;
+};
+
+TEST_F(SpecialQelPathTest, DefaultsLieBelowTheUserDataDirectory) {
+    const struct {
+        int id;
+        const char* leaf;
+    } cases[] = {{1, "qel/Dictionnaires"}, {5, "qel/Demo"}, {6, "qel/Dossiers"}};
+    for (const auto& c : cases) {
+        const Chaine path = SpecialQelPath::Get(c.id, SpecialQelPath::kActionNone);
+        EXPECT_EQ(path, m_dir.Family(c.leaf));
+        EXPECT_FALSE(fs::exists(m_dir.Path() / c.leaf)) << "action 0 creates nothing";
+        EXPECT_EQ(SpecialQelPath::Get(c.id, SpecialQelPath::kActionCreate), path);
+        EXPECT_TRUE(fs::is_directory(m_dir.Path() / c.leaf)) << "action 1 creates it";
+    }
+    EXPECT_EQ(SpecialQelPath::Get(2, 1), Chaine());
+    EXPECT_EQ(SpecialQelPath::Get(0, 0), Chaine());
+}
+
+TEST_F(SpecialQelPathTest, SettingsOverrideTheDefaults) {
+    ::setenv("QEL_FOLDERS_DIR", (m_dir.Path() / "Shared/Folders/").c_str(), 1);
+    EXPECT_EQ(SpecialQelPath::Get(6, 1), m_dir.Family("Shared/Folders"));
+    EXPECT_TRUE(fs::is_directory(m_dir.Path() / "Shared/Folders"));
+    EXPECT_EQ(SpecialQelPath::Get(5, 0), m_dir.Family("qel/Demo"));
+}
+
+TEST_F(SpecialQelPathTest, LegacyDirectoriesAreEmptyUnlessSet) {
+    for (int id : {1, 4, 5}) {
+        EXPECT_EQ(SpecialQelPath::Get(id), Chaine()) << id;
+    }
+    ::setenv("QEL_LEGACY_DIR4", "/srv/old/Dossiers", 1);
+    EXPECT_EQ(SpecialQelPath::Get(4), Chaine("/srv/old/Dossiers"));
+    EXPECT_EQ(SpecialQelPath::Get(1), Chaine());
+    EXPECT_EQ(SpecialQelPath::Get(2), Chaine());
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "outside/rizar32/QelZipFolder.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The entries of a zip file and their contents (directories with empty contents).
+std::map<std::string, std::string> ReadZip(const fs::path& path) {
+    std::map<std::string, std::string> entries;
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (zip == nullptr) {
+        ADD_FAILURE() << "cannot open " << path << ": " << error;
+        return entries;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string data(static_cast<std::size_t>(st.size), '\0');
+        if (zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0)) {
+            zip_fread(file, data.data(), data.size());
+            zip_fclose(file);
+        }
+        entries[st.name] = data;
+    }
+    zip_close(zip);
+    return entries;
+}
+
+class ZipFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir.Write("Acme/Acme.qel", "[General]\r\nApplication=Alpha\r\n");
+        m_dir.Write("Acme/Infos.btr", std::string(1536, 'I'));
+        m_dir.Write("Acme/Alpha.3/Compta.dat", "ledger");
+        m_dir.Write("Acme/Alpha.3/Sub/Notes \xC3\xA9t\xC3\xA9.txt", "summer");
+        fs::create_directories(m_dir.Path() / "Acme/Alpha.3/Empty");
+        m_dir.Write("Acme/Alpha.2/Old.dat", "not this year");
+        m_dir.Write("Acme/Other.dat", "not in the backup");
+
+        m_zip.SetRaisSoc("Soci\xE9t\xE9 ACME\r\nSA");
+        m_zip.SetMainFile(m_dir.Family("Acme/Acme.qel"));
+        m_zip.SetShortName("Alpha");
+        m_zip.m_exercice = 3;
+        m_zip.m_demo = false;
+        m_zip.m_qelKey = 0x00112233DEADBEEFull;
+    }
+
+    TempDir m_dir;
+    QelZipFolder m_zip;
+};
+
+TEST_F(ZipFolderTest, CheckNamesTheFirstMissingItem) {
+    EXPECT_EQ(m_zip.Check(), QelZipFolder::kOk);
+    struct Case {
+        void (*spoil)(QelZipFolder&);
+        int code;
+    };
+    const Case cases[] = {
+        {[](QelZipFolder& z) { z.SetRaisSoc(""); }, QelZipFolder::kNoCompanyName},
+        {[](QelZipFolder& z) { z.SetMainFile(nullptr); }, QelZipFolder::kNoMainFile},
+        {[](QelZipFolder& z) { z.SetShortName(""); }, QelZipFolder::kNoShortName},
+        {[](QelZipFolder& z) { z.m_qelKey = 0; }, QelZipFolder::kNoFolderKey},
+        {[](QelZipFolder& z) { z.m_exercice = -1; }, QelZipFolder::kNoExercice},
+        {[](QelZipFolder& z) { z.Clear(); }, QelZipFolder::kNoCompanyName},
+    };
+    for (const Case& c : cases) {
+        QelZipFolder zip = m_zip;
+        c.spoil(zip);
+        EXPECT_EQ(zip.Check(), c.code);
+        EXPECT_EQ(zip.Zip(m_dir.Family("out.zip"), ""), c.code);
+    }
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "out.zip"));
+    m_zip.Clear();
+    EXPECT_EQ(m_zip.m_exercice, -1);
+    EXPECT_EQ(m_zip.m_qelKey, 0u);
+    EXPECT_TRUE(m_zip.GetShortName().IsEmpty());
+}
+
+TEST_F(ZipFolderTest, WritesAZipOfTheFiscalYearWithItsManifest) {
+    double last = -1;
+    int calls = 0;
+    m_zip.SetProgress([&](double done) {
+        last = done;
+        ++calls;
+        return true;
+    });
+    const fs::path archive = m_dir.Path() / "backup.zip";
+    ASSERT_EQ(m_zip.Zip(m_dir.Family("backup.zip"), m_dir.Family("Acme")), QelZipFolder::kOk);
+    EXPECT_GT(calls, 0);
+    EXPECT_DOUBLE_EQ(last, 1.0);
+
+    const std::string test = "unzip -tq '" + archive.string() + "' >/dev/null";
+    EXPECT_EQ(std::system(test.c_str()), 0);
+
+    const auto entries = ReadZip(archive);
+    std::map<std::string, std::string> expected = {
+        {"Acme.qel", "[General]\r\nApplication=Alpha\r\n"},
+        {"Infos.btr", std::string(1536, 'I')},
+        {"Alpha.3/", ""},
+        {"Alpha.3/Compta.dat", "ledger"},
+        {"Alpha.3/Empty/", ""},
+        {"Alpha.3/Sub/", ""},
+        {"Alpha.3/Sub/Notes \xC3\xA9t\xC3\xA9.txt", "summer"},
+    };
+    ASSERT_TRUE(entries.count(QelZipFolder::kManifestName));
+    std::string manifest = entries.at(QelZipFolder::kManifestName);
+    auto withoutManifest = entries;
+    withoutManifest.erase(QelZipFolder::kManifestName);
+    EXPECT_EQ(withoutManifest, expected);
+
+    // The date varies; everything else is fixed.
+    const auto date = manifest.find("Date=");
+    ASSERT_NE(date, std::string::npos);
+    EXPECT_EQ(manifest.substr(date + 5).size(), std::string("dd/mm/yyyy - hh:mm:ss\r\n").size());
+    EXPECT_EQ(manifest.substr(0, date),
+              "[Backup]\r\nFormat=1\r\nRaisonSociale=Soci\xE9t\xE9 ACME  SA\r\nMainFile=Acme.qel\r\n"
+              "Application=Alpha\r\nExercice=3\r\nDemo=0\r\nQelKey=00112233DEADBEEF\r\n");
+
+    // Nothing but the archive was left beside it.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ZipFolderTest, SourceDefaultsToTheDescriptorDirectoryAndNamesIgnoreCase) {
+    fs::rename(m_dir.Path() / "Acme/Infos.btr", m_dir.Path() / "Acme/INFOS.BTR");
+    fs::rename(m_dir.Path() / "Acme/Alpha.3", m_dir.Path() / "Acme/ALPHA.3");
+    m_zip.m_demo = true;
+    ASSERT_EQ(m_zip.Zip(m_dir.Family("b.zip"), ""), QelZipFolder::kOk);
+    const auto entries = ReadZip(m_dir.Path() / "b.zip");
+    EXPECT_TRUE(entries.count("INFOS.BTR"));
+    EXPECT_TRUE(entries.count("ALPHA.3/Compta.dat"));
+    EXPECT_NE(entries.at(QelZipFolder::kManifestName).find("\r\nDemo=1\r\n"), std::string::npos);
+}
+
+TEST_F(ZipFolderTest, FailuresLeaveAnExistingArchiveAsItWas) {
+    const fs::path archive = m_dir.Write("old.zip", "previous backup");
+    struct Case {
+        const char* what;
+        void (*spoil)(const TempDir&, QelZipFolder&);
+        int code;
+    };
+    const Case cases[] = {
+        {"no fiscal year directory", [](const TempDir&, QelZipFolder& z) { z.m_exercice = 7; },
+         QelZipFolder::kExerciceMissing},
+        {"no descriptor", [](const TempDir& d, QelZipFolder& z) { z.SetMainFile(d.Family("Acme/None.qel")); },
+         QelZipFolder::kMainFileMissing},
+        {"cancelled", [](const TempDir&, QelZipFolder& z) { z.SetProgress([](double) { return false; }); },
+         QelZipFolder::kCancelled},
+        // Last: it changes the folder.
+        {"no company record",
+         [](const TempDir& d, QelZipFolder&) { fs::remove(d.Path() / "Acme/Infos.btr"); },
+         QelZipFolder::kInfosMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QelZipFolder zip = m_zip;
+        c.spoil(m_dir, zip);
+        EXPECT_EQ(zip.Zip(m_dir.Family("old.zip"), m_dir.Family("Acme")), c.code);
+        EXPECT_EQ(m_dir.Read("old.zip"), "previous backup");
+    }
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ZipFolderTest, ReportsPlacesItCannotUse) {
+    EXPECT_EQ(m_zip.Zip("", ""), QelZipFolder::kNoArchivePath);
+    EXPECT_EQ(m_zip.Zip(m_dir.Family("no/such/dir/a.zip"), ""), QelZipFolder::kCannotCreate);
+    EXPECT_EQ(m_zip.Zip(m_dir.Family("a.zip"), m_dir.Family("Missing")), QelZipFolder::kSourceMissing);
+    // A successful backup replaces the old archive whole.
+    m_dir.Write("a.zip", "old");
+    EXPECT_EQ(m_zip.Zip(m_dir.Family("a.zip"), ""), QelZipFolder::kOk);
+    EXPECT_TRUE(ReadZip(m_dir.Path() / "a.zip").count("Acme.qel"));
+}
+
+}  // namespace
