@@ -6,6 +6,7 @@
 
 #include "outside/rizar32/CQelKey.h"
 #include "outside/rizar32/QelFileFunctions.h"
+#include "platform/LastError.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -62,6 +63,23 @@ TEST(FileFunctions, ExistenceTests) {
     EXPECT_NE(IsDirectory(dir.Family("Acme/")), 0);
     EXPECT_EQ(IsDirectory(dir.Family("Acme/Acme.qel")), 0);
     EXPECT_EQ(IsDirectory(dir.Family("none")), 0);
+}
+
+TEST(FileFunctions, SafeMove) {
+    TempDir dir;
+    dir.Write("a.dat", "A");
+    dir.Write("b.dat", "B");
+    EXPECT_EQ(SafeMoveFileEx(dir.Family("a.dat"), dir.Family("b.dat"), 2), 0);  // no replace
+    EXPECT_EQ(QelGetLastError(), 183u);
+    EXPECT_EQ(dir.Read("b.dat"), "B");
+    EXPECT_NE(SafeMoveFileEx(dir.Family("A.DAT"), dir.Family("b.dat"), 3), 0);
+    EXPECT_EQ(dir.Read("b.dat"), "A");
+    EXPECT_EQ(IsFileExist(dir.Family("a.dat")), 0);
+    EXPECT_EQ(SafeMoveFileEx(dir.Family("a.dat"), dir.Family("c.dat"), 3), 0);
+    EXPECT_EQ(QelGetLastError(), 2u);
+    dir.Write("Alpha.0/x.dat", "x");
+    EXPECT_NE(SafeMoveFileEx(dir.Family("Alpha.0"), dir.Family("Beta.0"), 3), 0);  // a directory
+    EXPECT_EQ(dir.Read("Beta.0/x.dat"), "x");
 }
 
 }  // namespace
