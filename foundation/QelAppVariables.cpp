@@ -18,10 +18,8 @@ struct ProcessDico {
 // This module's handle on the process's dictionary. Neither is ever destroyed: other modules
 // and late static destructors may still read the variables at exit.
 ProcessDico& TheDico() {
-    static ProcessDico* const dico = [] {
-        auto* slot = new QelProcessSingleton("ProcessDico");
-        return slot->GetOrCreate<ProcessDico>([] { return new ProcessDico; });
-    }();
+    static QelProcessSingleton* const slot = new QelProcessSingleton("ProcessDico");
+    static ProcessDico* const dico = slot->GetOrCreate<ProcessDico>([] { return new ProcessDico; });
     return *dico;
 }
 
