@@ -18,7 +18,6 @@ public:
     void Reset() { ResetContent(); }
     int Select(int index) { return SetCurSel(index); }
     int Delete(int index) { return DeleteString(index); }
-    QelIcon GetItemIcon(int index) const;
 
     void DrawItem(DRAWITEMSTRUCT* item) override;
     // The height of an item in pixels (an icon of 16 pixels and a margin).

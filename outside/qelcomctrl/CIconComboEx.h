@@ -17,7 +17,6 @@ public:
     void Reset() { ResetItems(); }
     int Select(int index) { return SetCurSel(index); }
     int Delete(int index) { return DeleteItem(index); }
-    QelIcon GetItemIcon(int index) const;
 
 private:
     CImageList m_icons;

@@ -12,7 +12,7 @@ public:
     int AddString(const Chaine& text, int image);
     using CListBox::AddString;
     // The icon of an item (null without image list or image).
-    QelIcon GetItemIcon(int index) const;
+    QelIcon GetItemIcon(int index) const override;
 
 private:
     CImageList* m_images = nullptr;

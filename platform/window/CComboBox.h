@@ -36,6 +36,8 @@ public:
 
     // Items for the backends and for derived controls.
     const ItemList& Items() const { return m_items; }
+    // The picture of an item: its own icon, or its image in the control's image list.
+    virtual QelIcon GetItemIcon(int index) const;
 
     // Paints one item (or the empty selection field, itemID -1). The default draws the icon
     // and the text in the control's font.
@@ -50,6 +52,8 @@ protected:
     ItemList& MutableItems() { return m_items; }
     // Adds an item at its place and tells the peer. The new index, or CB_ERR.
     int AddItem(ListItem item);
+    // Inserts an item at index (-1: the end). The new index, or CB_ERR.
+    int PlaceItem(int index, ListItem item);
 
 private:
     ItemList m_items;

@@ -15,6 +15,7 @@ public:
     int DeleteItem(int index);  // the remaining count, or CB_ERR
     // Empties the list (the extended combo's reset; same effect as ResetContent).
     void ResetItems();
+    QelIcon GetItemIcon(int index) const override;
 
 private:
     CImageList* m_images = nullptr;

@@ -19,8 +19,7 @@ constexpr UINT DT_SINGLELINE = 0x20;
 constexpr UINT DT_NOPREFIX = 0x800;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
 
-// The system colour of an index (COLOR_WINDOW, COLOR_3DDKSHADOW, ...), from the desktop's
-// palette in the Qt backend, fixed Windows defaults otherwise.
+// The system colour of an index (COLOR_WINDOW, COLOR_3DDKSHADOW, ...): the Windows defaults.
 COLORREF GetSysColor(int index);
 
 class CDC {

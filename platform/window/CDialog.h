@@ -70,6 +70,7 @@ private:
     UINT m_templateId;
     CWnd* m_dialogParent;
     std::optional<DialogTemplate> m_template;
+    CFont m_templateFont;
     bool m_modal = false;
     bool m_ended = false;
     int m_result = 0;

@@ -28,6 +28,8 @@ public:
     int SetItemDataPtr(int index, void* p) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(p)); }
 
     const ItemList& Items() const { return m_items; }
+    // The picture of an item (none in a plain list box).
+    virtual QelIcon GetItemIcon(int index) const;
 
     // --- User actions ---
     void UserSelect(int index);

@@ -9,6 +9,9 @@
 #include "platform/window/WinTypes.h"
 
 struct ListItem {
+    ListItem() = default;
+    explicit ListItem(const Chaine& t, DWORD_PTR d = 0) : text(t), data(d) {}
+
     Chaine text;
     DWORD_PTR data = 0;
     QelIcon icon;    // the item's own icon (icon combo boxes)

@@ -38,7 +38,7 @@ public:
     virtual void StartTimer(CWnd& window, UINT_PTR id, UINT elapse) = 0;
     virtual void StopTimer(CWnd& window, UINT_PTR id) = 0;
 
-    // Dialog units to pixels for a dialog's font (Windows' rule: horizontal units are a quarter
-    // of the average character width, vertical units an eighth of the character height).
+    // The average character width and the height, in pixels, of a dialog font: a horizontal
+    // dialog unit is a quarter of the width, a vertical one an eighth of the height.
     virtual CSize DialogBaseUnits(const Chaine& face, int points) const = 0;
 };

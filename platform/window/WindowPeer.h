@@ -32,6 +32,8 @@ public:
     WindowPeer& operator=(const WindowPeer&) = delete;
 
     virtual void Sync(unsigned changes) = 0;
+    // The backend's native widget (QWidget* in Qt), or null.
+    virtual void* NativeHandle() const { return nullptr; }
 
     CWnd* Model() const { return m_model; }
     // A control object bound to a template control takes over the peer of the one it replaces.

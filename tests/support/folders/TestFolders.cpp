@@ -54,6 +54,11 @@ bool MarkDemo(QelFolder& folder) {
 
 }  // namespace
 
+Chaine Slashes(Chaine path) {
+    path.Replace('\\', '/');
+    return path;
+}
+
 Chaine WriteDictionary(const Chaine& directory, const Chaine& fileName, std::uint32_t version) {
     DDicoWriter writer(version);
     writer.AddTable("Ecritures");

@@ -6,22 +6,43 @@
 //     TempDir temp;
 //     TestFolders::FolderSpec spec;
 //     spec.directory = temp.Family("Acme");
-//     spec.exercices = {{0, "2010"}, {2}, {7}};
+//     spec.exercices = {{0, "2010"}, 2, 7};
 //     const Chaine descriptor = TestFolders::Build(spec);  // <temp>/Acme/Acme.qel
 //     QelFolder folder(descriptor);
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Chaine.h"
 
 namespace TestFolders {
 
+// One fiscal year: {2}, {0, "2010"}, ExerciceSpec(1).WithoutDictionary(),
+// ExerciceSpec(2).InDirectory("Alpha.002").
 struct ExerciceSpec {
-    int number = 0;
-    Chaine name;             // display name in [Exercices]; empty: none (the default name shows)
-    bool dictionary = true;  // a data dictionary inside, which makes the directory a fiscal year
+    ExerciceSpec(int n = 0, Chaine displayName = Chaine())  // NOLINT(google-explicit-constructor)
+        : number(n), name(std::move(displayName)) {}
+
+    ExerciceSpec& WithoutDictionary() {
+        dictionary = false;
+        return *this;
+    }
+    ExerciceSpec& WithDictionary(Chaine fileName, std::uint32_t version = 100) {
+        dictionary = true;
+        dictionaryName = std::move(fileName);
+        dictionaryVersion = version;
+        return *this;
+    }
+    ExerciceSpec& InDirectory(Chaine directory) {
+        directoryName = std::move(directory);
+        return *this;
+    }
+
+    int number;
+    Chaine name;                            // display name in [Exercices]; empty: none (the default shows)
+    bool dictionary = true;                 // a data dictionary inside makes the directory a fiscal year
     std::uint32_t dictionaryVersion = 100;  // shown as "1.00"
     Chaine dictionaryName;                  // file name of the dictionary; empty: <application>.dic
     Chaine directoryName;                   // empty: <application>.<number>
@@ -53,5 +74,9 @@ bool AddExercice(const Chaine& descriptor, const Chaine& application, const Exer
 // Writes a valid data dictionary of that version as `fileName` into `directory` (made when
 // missing); its path, empty on failure.
 Chaine WriteDictionary(const Chaine& directory, const Chaine& fileName, std::uint32_t version = 100);
+
+// The path with every "\\" made "/": family paths join with "\\", the temporary directory's with
+// "/", and both name the same file here.
+Chaine Slashes(Chaine path);
 
 }  // namespace TestFolders

@@ -1,0 +1,105 @@
+// Listing the fiscal years of a folder with 20 of them: the members an application calls
+// (GetExercicesCount, then GetExerciceName for each year) against the floor of that work, one
+// read of the descriptor and one listing of the folder directory. After the table the program
+// prints the library's time as a multiple of that floor.
+//
+//   bench_folder_years [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "folder/QelFolder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/folders/TestFolders.h"
+
+namespace {
+
+constexpr int kExercices = 20;
+
+// One folder for the whole run: Acme with Alpha.0 ... Alpha.19, each named.
+const Chaine& Descriptor() {
+    static TempDir temp;
+    static const Chaine descriptor = [] {
+        TestFolders::FolderSpec spec;
+        spec.directory = temp.Family("Acme");
+        spec.exercices.clear();
+        for (int n = 0; n < kExercices; ++n) {
+            spec.exercices.push_back({n, Chaine::Format("Exercice %d", 2000 + n)});
+        }
+        return TestFolders::Build(spec);
+    }();
+    return descriptor;
+}
+
+void ExerciceNames_QelFolder(benchmark::State& state) {
+    const QelFolder folder(Descriptor());
+    for (auto _ : state) {
+        const int count = folder.GetExercicesCount("Alpha");
+        int found = 0;
+        Chaine name;
+        for (int n = 0; found < count; ++n) {
+            found += folder.GetExerciceName(name, n);
+            benchmark::DoNotOptimize(name);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kExercices);
+}
+BENCHMARK(ExerciceNames_QelFolder);
+
+void ExerciceNames_ReadOnceListOnce(benchmark::State& state) {
+    const std::filesystem::path descriptor(Descriptor().ToUtf8());
+    for (auto _ : state) {
+        std::ifstream in(descriptor, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        benchmark::DoNotOptimize(text.data());
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(descriptor.parent_path())) {
+            entries += entry.is_directory() ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetItemsProcessed(state.iterations() * kExercices);
+}
+BENCHMARK(ExerciceNames_ReadOnceListOnce);
+
+// Remembers the time of each benchmark so that main can print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                (run.benchmark_name() == "ExerciceNames_QelFolder" ? m_library : m_floor) =
+                    run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Ratio() const { return m_floor > 0 ? m_library / m_floor : 0; }
+
+private:
+    double m_library = 0;
+    double m_floor = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    if (Descriptor().IsEmpty()) {
+        std::fprintf(stderr, "the folder could not be built\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nQelFolder time / one read and one listing: %.1f\n", reporter.Ratio());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#include "outside/qelcomdlg/CRestrictedAccessDlg.h"
+
+#include "outside/qeltools/MaintenancePassword.h"
+#include "platform/QelSettings.h"
+#include "platform/window/CDataExchange.h"
+#include "platform/window/QelMessageBox.h"
+
+CRestrictedAccessDlg::CRestrictedAccessDlg(const char* purpose, CWnd* parent)
+    : CDialog(kTemplate, parent), m_purpose(purpose) {}
+
+bool CRestrictedAccessDlg::IsConfigured(const char* purpose) {
+    const Chaine env = MaintenancePasswordEnvironment(purpose);
+    return !QelSettings::Text(MaintenancePasswordSetting(purpose).View(), env, Chaine()).IsEmpty();
+}
+
+void CRestrictedAccessDlg::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, kPasswordEdit, m_password);
+}
+
+void CRestrictedAccessDlg::OnOK() {
+    const Chaine typed = m_password.GetWindowText();
+    if (!IsValidMaintenancePassword(typed, m_purpose)) {
+        m_password.SetWindowText(Chaine());
+        MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
+    EndDialog(IDOK);
+}

@@ -1,0 +1,207 @@
+// Fiscal-year directories of a folder: recognition, count, last number, paths and names.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "folder/QelFolder.h"
+#include "folder/QelFolderCatalogueHook.h"
+#include "foundation/QelResources.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/folders/TestFolders.h"
+
+namespace {
+
+using TestFolders::ExerciceSpec;
+
+class ExercicesTest : public ::testing::Test {
+protected:
+    void SetUp() override { QelResources::SetLanguage(QelResources::kFrench); }
+    void TearDown() override { QelResources::SetLanguage(0); }
+
+    // A folder Acme of application Alpha whose only directories are those given.
+    QelFolder Folder(std::vector<ExerciceSpec> exercices, std::string_view directory = "Acme") {
+        TestFolders::FolderSpec spec;
+        spec.directory = temp.Family(directory);
+        spec.exercices = std::move(exercices);
+        std::string error;
+        const Chaine descriptor = TestFolders::Build(spec, &error);
+        EXPECT_FALSE(descriptor.IsEmpty()) << error;
+        return QelFolder(descriptor);
+    }
+    Chaine Dir(std::string_view name) const { return temp.Family("Acme/") + Chaine(name); }
+
+    TempDir temp;
+};
+
+TEST_F(ExercicesTest, CountAndLastFollowTheDirectoriesOnDisk) {
+    struct Case {
+        const char* what;
+        std::vector<ExerciceSpec> exercices;
+        int count;
+        int last;
+    };
+    const Case cases[] = {
+        {"numbers need not be contiguous", {0, 2, 7}, 3, 7},
+        {"Alpha.0 without a dictionary", {ExerciceSpec(0).WithoutDictionary()}, 0, -1},
+        {"Alpha.1 without a dictionary is no fiscal year", {0, ExerciceSpec(1).WithoutDictionary(), 2}, 2, 2},
+        {"leading zeros", {0, ExerciceSpec(2).InDirectory("Alpha.002")}, 2, 2},
+        {"a non-numeric extension", {0, ExerciceSpec(2).InDirectory("Alpha.2a")}, 1, 0},
+        {"case of the prefix and of the dictionary",
+         {ExerciceSpec(0).WithoutDictionary(),
+          ExerciceSpec(4).WithDictionary("ALPHA.DIC").InDirectory("ALPHA.4")},
+         1,
+         4},
+        {"another application's directories", {0, ExerciceSpec(5).InDirectory("Beta.5")}, 1, 0},
+        {"a number too large for an int stays the largest",
+         {1, ExerciceSpec(0).InDirectory("Alpha.99999999999")},
+         2,
+         INT_MAX},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QelFolder folder = Folder(c.exercices, "Case" + std::to_string(++index));
+        EXPECT_EQ(folder.GetExercicesCount("Alpha"), c.count);
+        EXPECT_EQ(folder.GetLastExercice("Alpha"), c.last);
+        EXPECT_EQ(folder.GetExercicesCount("alpha"), c.count);
+    }
+}
+
+TEST_F(ExercicesTest, PlainFilesAndDirectoriesWithoutDictionaryAreIgnored) {
+    const QelFolder folder = Folder({0, ExerciceSpec(1).WithoutDictionary(), 2});
+    temp.Write("Acme/Alpha.3", "not a directory");
+    temp.Write("Acme/Alpha.6/readme.txt", "no dictionary");
+    EXPECT_EQ(folder.GetExercicesCount("Alpha"), 2);
+    EXPECT_EQ(folder.GetLastExercice("Alpha"), 2);
+
+    Chaine out;
+    EXPECT_EQ(folder.GetExerciceDirPath("Alpha", out, 1), 0);
+    EXPECT_EQ(TestFolders::Slashes(out), Dir("Alpha.1"));
+    EXPECT_EQ(folder.GetExerciceDirPath("Alpha", out, 2), 1);
+    EXPECT_EQ(TestFolders::Slashes(out), Dir("Alpha.2"));
+    EXPECT_EQ(folder.GetExerciceDirPath("Alpha", out, -5), 1);
+    EXPECT_EQ(TestFolders::Slashes(out), Dir("Alpha.0"));
+    EXPECT_EQ(folder.GetDBDirPath("Alpha", out), 1);
+    EXPECT_EQ(TestFolders::Slashes(out), Dir("Alpha.2"));
+}
+
+TEST_F(ExercicesTest, NoFiscalYearGivesTheFirstPathWithResultZero) {
+    const QelFolder folder = Folder({});
+    EXPECT_EQ(folder.GetLastExercice("Alpha"), -1);
+    Chaine out;
+    EXPECT_EQ(folder.GetDBDirPath("Alpha", out), 0);
+    EXPECT_EQ(TestFolders::Slashes(out), Dir("Alpha.0"));
+}
+
+TEST_F(ExercicesTest, IsExerciceAndItsNumber) {
+    Folder({0, ExerciceSpec(2).InDirectory("Alpha.002"), ExerciceSpec(3).InDirectory("Alpha.2a")});
+    temp.Write("Acme/Alpha/x.dic", "");
+    EXPECT_EQ(QelFolder::IsExercice(Dir("Alpha.002")), 1);
+    EXPECT_EQ(QelFolder::IsExercice(Dir("Alpha.2a")), 0);
+    EXPECT_EQ(QelFolder::IsExercice(Dir("Alpha")), 0);
+    EXPECT_EQ(QelFolder::IsExercice(Dir("Alpha.002/")), 0);  // a trailing separator: no extension
+    EXPECT_EQ(QelFolder::IsExercice(Dir("Alpha.9")), 0);     // missing
+    EXPECT_EQ(QelFolder::IsExercice(nullptr), 0);
+    EXPECT_EQ(QelFolder::IsExercice(""), 0);
+}
+
+TEST_F(ExercicesTest, WithoutDescriptorPathNothingIsFound) {
+    const QelFolder folder;
+    EXPECT_EQ(folder.GetExercicesCount("Alpha"), 0);
+    EXPECT_EQ(folder.GetLastExercice("Alpha"), -1);
+    Chaine out = "untouched";
+    EXPECT_EQ(folder.GetExerciceDirPath("Alpha", out, 0), 0);
+    EXPECT_EQ(folder.GetDBDirPath("Alpha", out), 0);
+    EXPECT_EQ(out, "untouched");
+    EXPECT_EQ(QelFolder(temp.Family("Missing/Missing.qel")).GetExercicesCount("Alpha"), 0);
+}
+
+TEST_F(ExercicesTest, NamesDefaultToTheResourceText) {
+    const QelFolder folder = Folder({{0, "2010"}, 3});
+    Chaine name;
+    EXPECT_EQ(folder.GetExerciceName(name, 0), 1);
+    EXPECT_EQ(name, "2010");
+    EXPECT_EQ(folder.GetExerciceName(name, 3), 1);
+    EXPECT_EQ(name, "Exercice 3");
+    EXPECT_EQ(folder.GetExerciceName(name, 4), 0);  // a name, but no such fiscal year on disk
+    EXPECT_EQ(name, "Exercice 4");
+    QelResources::SetLanguage(QelResources::kGerman);
+    folder.GetExerciceName(name, 3);
+    EXPECT_EQ(name,
+              "Gesch\xE4"
+              "ftsjahr 3");
+}
+
+TEST_F(ExercicesTest, SetExerciceNameStoresAnyTextTheDescriptorCanHold) {
+    QelFolder folder = Folder({0, 3});
+    Chaine name;
+    EXPECT_NE(folder.SetExerciceName("2011", 3), 0);
+    EXPECT_EQ(folder.GetExerciceName(name, 3), 1);
+    EXPECT_EQ(name, "2011");
+
+    const Chaine accented = "\xC9t\xE9 2011 [\xFF;=]";
+    EXPECT_NE(folder.SetExerciceName(accented, 3), 0);
+    folder.GetExerciceName(name, 3);
+    EXPECT_EQ(name, accented);
+
+    // A line break would change the file's structure: refused, the old name stays.
+    EXPECT_EQ(folder.SetExerciceName("two\r\nlines", 3), 0);
+    folder.GetExerciceName(name, 3);
+    EXPECT_EQ(name, accented);
+
+    // Names are read back to 127 characters.
+    EXPECT_NE(folder.SetExerciceName(Chaine('x', 300), 3), 0);
+    folder.GetExerciceName(name, 3);
+    EXPECT_EQ(name, Chaine('x', 127));
+}
+
+TEST_F(ExercicesTest, OddDescriptorsGiveTheDefaults) {
+    temp.Write("Acme/Acme.qel", "no section at all\r\n[Exercices]\r\n99999999999=Big\r\n-1=Minus\r\n3\r\n");
+    temp.Write("Acme/Alpha.3/Alpha.dic", "");
+    const QelFolder folder(temp.Family("Acme/Acme.qel"));
+    Chaine name;
+    // No [General]: no application name, so no fiscal-year directory is found for it.
+    EXPECT_EQ(folder.GetExerciceName(name, 3), 0);
+    EXPECT_EQ(name, "Exercice 3");
+    EXPECT_EQ(folder.GetExerciceName(name, -1), 0);
+    EXPECT_EQ(name, "Minus");
+    EXPECT_EQ(folder.GetExerciceName(name, INT_MAX), 0);
+    EXPECT_EQ(name, "Exercice 2147483647");
+}
+
+TEST_F(ExercicesTest, MissingDescriptor) {
+    QelFolder folder(temp.Family("Acme/Acme.qel"));
+    Chaine name = "untouched";
+    EXPECT_EQ(folder.GetExerciceName(name, 0), 0);
+    EXPECT_EQ(name, "untouched");
+    // Writing creates the descriptor when its directory exists.
+    temp.Write("Acme/other", "");
+    EXPECT_NE(folder.SetExerciceName("2012", 0), 0);
+    EXPECT_EQ(folder.GetExerciceName(name, 0), 0);
+    EXPECT_EQ(name, "2012");
+}
+
+class RecordingHook : public QelFolderCatalogueHook {
+public:
+    void RaisonSocialeChanged(const QelFolder&, const Chaine&) override {}
+    void ExerciceNameChanged(const QelFolder& folder, int exercice, const Chaine& name) override {
+        calls.push_back(Chaine(folder.GetIniPath()) + "|" + Chaine::FromInt(exercice) + "|" + name);
+    }
+    std::vector<Chaine> calls;
+};
+
+TEST_F(ExercicesTest, TheCatalogueLearnsNewNamesEvenWhenTheWriteFails) {
+    QelFolder folder = Folder({0});
+    RecordingHook hook;
+    SetCatalogueHook(&hook);
+    folder.SetExerciceName("2013", 0);
+    folder.SetExerciceName("bad\nname", 0);
+    SetCatalogueHook(nullptr);
+    ASSERT_EQ(hook.calls.size(), 2u);
+    EXPECT_EQ(hook.calls[0], Chaine(folder.GetIniPath()) + "|0|2013");
+}
+
+}  // namespace
