@@ -30,6 +30,7 @@ enum BtrStatus : short {
     B_INVALID_OPERATION = 1,
     B_IO_ERROR = 2,
     B_FILE_NOT_OPEN = 3,
+    B_INVALID_POSITIONING = 8,
     B_END_OF_FILE = 9,
     B_INVALID_FILENAME = 11,
     B_FILE_NOT_FOUND = 12,
@@ -38,12 +39,14 @@ enum BtrStatus : short {
     B_PAGE_SIZE_ERROR = 24,
     B_CREATE_IO_ERROR = 25,
     B_NUMBER_OF_KEYS = 26,
-    B_RECORD_LENGTH = 28,
-    B_NOT_A_BTRIEVE_FILE = 30,
-    B_ACCESS_DENIED = 46,
-    B_INCOMPATIBLE_FILE = 84,  // a file the engine does not handle (variable records, indexes)
-    B_FILE_LOCKED = 85,
+    B_INVALID_RECORD_LENGTH = 28,
+    B_NOT_A_BTRIEVE_FILE = 30,  // also a format the engine does not read
+    B_OPERATION_NOT_ALLOWED = 41,
+    B_ACCESS_DENIED = 46,  // a write to a file the engine only reads
+    B_FILE_EXISTS = 59,
+    B_FILE_IN_USE = 85,
     B_FILE_TABLE_FULL = 86,
+    B_PERMISSION_ERROR = 94,
 };
 
 // The engine: operation, position block (128 bytes, zeroed before Open and Create), data buffer,

@@ -4,41 +4,29 @@
 
 int CComboBox::AddItem(ListItem item) {
     const int index = m_items.Add(std::move(item), (GetStyle() & Style::kSorted) != 0);
-    if (m_cursel >= index) {
-        ++m_cursel;
-    }
     Changed(Change::kItems | Change::kSelection);
     return index;
 }
 
 int CComboBox::PlaceItem(int index, ListItem item) {
     const int at = m_items.Insert(index, std::move(item));
-    if (at < 0) {
-        return CB_ERR;
+    if (at >= 0) {
+        Changed(Change::kItems | Change::kSelection);
     }
-    if (m_cursel >= at) {
-        ++m_cursel;
-    }
-    Changed(Change::kItems | Change::kSelection);
-    return at;
+    return at < 0 ? CB_ERR : at;
 }
 
 int CComboBox::AddString(const Chaine& text) {
-    return AddItem(ListItem{text});
+    return AddItem(ListItem(text));
 }
 
 int CComboBox::InsertString(int index, const Chaine& text) {
-    return PlaceItem(index, ListItem{text});
+    return PlaceItem(index, ListItem(text));
 }
 
 int CComboBox::DeleteString(int index) {
     if (!m_items.Delete(index)) {
         return CB_ERR;
-    }
-    if (m_cursel == index) {
-        m_cursel = -1;
-    } else if (m_cursel > index) {
-        --m_cursel;
     }
     Changed(Change::kItems | Change::kSelection);
     return m_items.Count();
@@ -46,42 +34,30 @@ int CComboBox::DeleteString(int index) {
 
 void CComboBox::ResetContent() {
     m_items.Reset();
-    m_cursel = -1;
     Changed(Change::kItems | Change::kSelection);
 }
 
 void CComboBox::GetLBText(int index, Chaine& text) const {
-    const ListItem* item = m_items.At(index);
-    text = item != nullptr ? item->text : Chaine();
+    text = m_items.TextAt(index);
 }
 
 Chaine CComboBox::GetLBText(int index) const {
-    Chaine text;
-    GetLBText(index, text);
-    return text;
+    return m_items.TextAt(index);
 }
 
 int CComboBox::SetCurSel(int index) {
-    const int sel = m_items.Valid(index) ? index : -1;
-    if (sel != m_cursel) {
-        m_cursel = sel;
+    if (m_items.Select(index)) {
         Changed(Change::kSelection);
     }
-    return sel < 0 ? CB_ERR : sel;
+    return m_items.Selected() < 0 ? CB_ERR : m_items.Selected();
 }
 
 DWORD_PTR CComboBox::GetItemData(int index) const {
-    const ListItem* item = m_items.At(index);
-    return item != nullptr ? item->data : static_cast<DWORD_PTR>(CB_ERR);
+    return m_items.DataAt(index, static_cast<DWORD_PTR>(CB_ERR));
 }
 
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
-    ListItem* item = m_items.At(index);
-    if (item == nullptr) {
-        return CB_ERR;
-    }
-    item->data = data;
-    return 0;
+    return m_items.SetData(index, data) ? 0 : CB_ERR;
 }
 
 QelIcon CComboBox::GetItemIcon(int index) const {
@@ -131,7 +107,6 @@ void CComboBox::UserSetDropped(bool dropped) {
 void CComboBox::TakeStateFrom(CWnd& templateObject) {
     if (auto* c = dynamic_cast<CComboBox*>(&templateObject)) {
         m_items = c->m_items;
-        m_cursel = c->m_cursel;
         m_dropped = c->m_dropped;
     }
 }

@@ -22,7 +22,7 @@ public:
     Chaine GetLBText(int index) const;
     int FindStringExact(int after, const Chaine& text) const { return m_items.FindExact(after, text); }
 
-    int GetCurSel() const { return m_cursel; }
+    int GetCurSel() const { return m_items.Selected(); }
     // -1 clears the selection. The index, or CB_ERR for -1 or an index out of range.
     int SetCurSel(int index);
 
@@ -57,6 +57,5 @@ protected:
 
 private:
     ItemList m_items;
-    int m_cursel = -1;
     bool m_dropped = false;
 };

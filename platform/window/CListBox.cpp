@@ -4,37 +4,25 @@
 
 int CListBox::AddItem(ListItem item) {
     const int index = m_items.Add(std::move(item), (GetStyle() & Style::kSorted) != 0);
-    if (m_cursel >= index) {
-        ++m_cursel;
-    }
     Changed(Change::kItems | Change::kSelection);
     return index;
 }
 
 int CListBox::AddString(const Chaine& text) {
-    return AddItem(ListItem{text});
+    return AddItem(ListItem(text));
 }
 
 int CListBox::InsertString(int index, const Chaine& text) {
-    const int at = m_items.Insert(index, ListItem{text});
-    if (at < 0) {
-        return LB_ERR;
+    const int at = m_items.Insert(index, ListItem(text));
+    if (at >= 0) {
+        Changed(Change::kItems | Change::kSelection);
     }
-    if (m_cursel >= at) {
-        ++m_cursel;
-    }
-    Changed(Change::kItems | Change::kSelection);
-    return at;
+    return at < 0 ? LB_ERR : at;
 }
 
 int CListBox::DeleteString(int index) {
     if (!m_items.Delete(index)) {
         return LB_ERR;
-    }
-    if (m_cursel == index) {
-        m_cursel = -1;
-    } else if (m_cursel > index) {
-        --m_cursel;
     }
     Changed(Change::kItems | Change::kSelection);
     return m_items.Count();
@@ -42,42 +30,30 @@ int CListBox::DeleteString(int index) {
 
 void CListBox::ResetContent() {
     m_items.Reset();
-    m_cursel = -1;
     Changed(Change::kItems | Change::kSelection);
 }
 
 void CListBox::GetText(int index, Chaine& text) const {
-    const ListItem* item = m_items.At(index);
-    text = item != nullptr ? item->text : Chaine();
+    text = m_items.TextAt(index);
 }
 
 Chaine CListBox::GetText(int index) const {
-    Chaine text;
-    GetText(index, text);
-    return text;
+    return m_items.TextAt(index);
 }
 
 int CListBox::SetCurSel(int index) {
-    const int sel = m_items.Valid(index) ? index : -1;
-    if (sel != m_cursel) {
-        m_cursel = sel;
+    if (m_items.Select(index)) {
         Changed(Change::kSelection);
     }
-    return sel < 0 ? LB_ERR : sel;
+    return m_items.Selected() < 0 ? LB_ERR : m_items.Selected();
 }
 
 DWORD_PTR CListBox::GetItemData(int index) const {
-    const ListItem* item = m_items.At(index);
-    return item != nullptr ? item->data : static_cast<DWORD_PTR>(LB_ERR);
+    return m_items.DataAt(index, static_cast<DWORD_PTR>(LB_ERR));
 }
 
 int CListBox::SetItemData(int index, DWORD_PTR data) {
-    ListItem* item = m_items.At(index);
-    if (item == nullptr) {
-        return LB_ERR;
-    }
-    item->data = data;
-    return 0;
+    return m_items.SetData(index, data) ? 0 : LB_ERR;
 }
 
 QelIcon CListBox::GetItemIcon(int index) const {
@@ -95,6 +71,5 @@ void CListBox::UserSelect(int index) {
 void CListBox::TakeStateFrom(CWnd& templateObject) {
     if (auto* l = dynamic_cast<CListBox*>(&templateObject)) {
         m_items = l->m_items;
-        m_cursel = l->m_cursel;
     }
 }

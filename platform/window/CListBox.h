@@ -19,7 +19,7 @@ public:
     Chaine GetText(int index) const;
     int FindStringExact(int after, const Chaine& text) const { return m_items.FindExact(after, text); }
 
-    int GetCurSel() const { return m_cursel; }
+    int GetCurSel() const { return m_items.Selected(); }
     int SetCurSel(int index);  // -1 clears; the index or LB_ERR
 
     DWORD_PTR GetItemData(int index) const;
@@ -42,5 +42,4 @@ protected:
 
 private:
     ItemList m_items;
-    int m_cursel = -1;
 };

@@ -11,9 +11,12 @@ int ItemList::Add(ListItem item, bool sorted) {
             return DisplayOrder::Compare(a.text, b.text) < 0;
         });
     }
-    const auto index = at - m_items.begin();
+    const int index = static_cast<int>(at - m_items.begin());
     m_items.insert(at, std::move(item));
-    return static_cast<int>(index);
+    if (m_selected >= index) {
+        ++m_selected;
+    }
+    return index;
 }
 
 int ItemList::Insert(int index, ListItem item) {
@@ -24,6 +27,9 @@ int ItemList::Insert(int index, ListItem item) {
         return -1;
     }
     m_items.insert(m_items.begin() + index, std::move(item));
+    if (m_selected >= index) {
+        ++m_selected;
+    }
     return index;
 }
 
@@ -32,6 +38,28 @@ bool ItemList::Delete(int index) {
         return false;
     }
     m_items.erase(m_items.begin() + index);
+    if (m_selected == index) {
+        m_selected = -1;
+    } else if (m_selected > index) {
+        --m_selected;
+    }
+    return true;
+}
+
+bool ItemList::SetData(int index, DWORD_PTR data) {
+    if (!Valid(index)) {
+        return false;
+    }
+    m_items[index].data = data;
+    return true;
+}
+
+bool ItemList::Select(int index) {
+    const int selected = Valid(index) ? index : -1;
+    if (selected == m_selected) {
+        return false;
+    }
+    m_selected = selected;
     return true;
 }
 

@@ -1,0 +1,470 @@
+#include "outside/btrieve/BtrFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "outside/btrieve/BtrFaults.h"
+#include "outside/btrieve/Btrieve.h"
+#include "platform/LastError.h"
+#include "platform/NativePath.h"
+
+using namespace BtrLayout;
+
+namespace {
+
+constexpr unsigned kSharedOpen = QelFile::ShareRead | QelFile::ShareWrite;
+constexpr std::uint32_t kMaxPhysicalPage = 0xFFFFFF;  // 24 bits in a PAT entry
+
+int OpenStatus(unsigned error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return B_FILE_NOT_FOUND;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return B_FILE_IN_USE;
+        case ERROR_ACCESS_DENIED:
+            return B_PERMISSION_ERROR;
+        case ERROR_INVALID_NAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return B_INVALID_FILENAME;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return B_FILE_TABLE_FULL;
+        default:
+            return B_IO_ERROR;
+    }
+}
+
+int WriteStatus(unsigned error) {
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? B_DISK_FULL : B_IO_ERROR;
+}
+
+// One page write and its flush, through the fault seam. After a simulated crash nothing more
+// is written through this file.
+int WritePageTo(QelFile& file, bool& crashed, std::uint32_t physical, const std::uint8_t* bytes,
+                std::uint32_t pageSize) {
+    if (crashed) {
+        return B_IO_ERROR;
+    }
+    const std::int64_t offset = static_cast<std::int64_t>(physical) * pageSize;
+    switch (NextBtrFault()) {
+        case BtrFault::None:
+            break;
+        case BtrFault::DiskFull:
+            return B_DISK_FULL;
+        case BtrFault::TornCrash:
+            file.WriteAt(bytes, kMinPageSize, offset);
+            crashed = true;
+            return B_IO_ERROR;
+        case BtrFault::Crash:
+            crashed = true;
+            return B_IO_ERROR;
+    }
+    if (!file.WriteAt(bytes, pageSize, offset)) {
+        return WriteStatus(QelGetLastError());
+    }
+    return file.Flush() ? B_NO_ERROR : WriteStatus(QelGetLastError());
+}
+
+// A rename is durable once its directory is flushed.
+void FlushDirectory(const std::string& nativeFile) {
+    const std::string dir = std::filesystem::path(nativeFile).parent_path().string();
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The pages of a new file: the current control record and a stale copy, the allocation table
+// pair, and one empty data page whose slots form the free slot chain.
+std::vector<std::uint8_t> NewFileImage(unsigned recordLength, unsigned pageSize) {
+    const unsigned physical = recordLength + 2;
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(kFirstFreePage + 1) * pageSize, 0);
+    auto page = [&](unsigned n) { return image.data() + static_cast<std::size_t>(n) * pageSize; };
+
+    for (unsigned copy = 0; copy < 2; ++copy) {
+        std::uint8_t* fcr = page(copy);
+        std::memcpy(fcr, "FC\0\0", 4);
+        PutU32(fcr + kFcrUsageCount, copy == 0 ? 1 : 0);
+        PutU16(fcr + kFcrPageSize, pageSize);
+    }
+    std::uint8_t* fcr = page(0);
+    PutU16(fcr + kFcrRecordLength, recordLength);
+    PutU16(fcr + kFcrPhysicalLength, physical);
+    PutSwapped32(fcr + kFcrPagesInUse, 2);
+    PutU16(fcr + kFcrVersion, 0x0600);
+    PutU16(fcr + kFcrPagesInUseX4, 4 * 3);
+    PutU16(fcr + kFcrLowestFree, 2);
+    PutSwapped32(fcr + kFcrFreeSlot, pageSize + kDataSlots);
+
+    for (unsigned copy = 0; copy < 2; ++copy) {
+        std::uint8_t* pat = page(kFirstPatPage + copy);
+        pat[0] = 'P';
+        pat[1] = 'P';
+        PutU16(pat + kPatPairNumber, 1);
+        PutU32(pat + kPatUsageCount, copy == 0 ? 1 : 0);
+        for (unsigned logical = 1; logical <= PatEntryCount(pageSize); ++logical) {
+            const bool data = copy == 0 && logical == 1;
+            PutPageRef(pat + kPatEntries + 4 * (logical - 1),
+                       {logical + kFirstPatPage + 1, data ? kTypeData : kTypeFree});
+        }
+    }
+
+    std::uint8_t* data = page(kFirstFreePage);
+    PutPageRef(data, {1, kTypeData});
+    PutU16(data + kDataUsage, kDataPageBit);
+    const unsigned slots = (pageSize - kDataSlots) / physical;
+    for (unsigned slot = 0; slot < slots; ++slot) {
+        const std::uint32_t next = slot + 1 < slots ? pageSize + kDataSlots + (slot + 1) * physical : kNoSlot;
+        PutSwapped32(data + kDataSlots + slot * physical + 2, next);
+    }
+    return image;
+}
+
+}  // namespace
+
+// The open file as the reader's page source.
+class BtrFile::Source : public BtrPageSource {
+public:
+    explicit Source(QelFile& file) : m_file(file) {}
+    std::int64_t Size() override { return m_file.Size(); }
+    bool ReadAt(void* buffer, std::size_t size, std::int64_t offset) override {
+        return m_file.ReadAt(buffer, size, offset) == static_cast<long long>(size);
+    }
+
+private:
+    QelFile& m_file;
+};
+
+// A byte-range lock over the whole file for one operation: shared to read, exclusive to write.
+// These locks are per open (OFD locks), so that they order opens of one process as well as of
+// several, and they do not meet the share-mode locks of the open itself.
+class BtrFile::RangeLock {
+public:
+    RangeLock(int fd, bool exclusive) : m_fd(fd) {
+        struct flock lock {};
+        lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        while (::fcntl(m_fd, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+        }
+    }
+    ~RangeLock() {
+        struct flock lock {};
+        lock.l_type = F_UNLCK;
+        lock.l_whence = SEEK_SET;
+        ::fcntl(m_fd, F_OFD_SETLK, &lock);
+    }
+    RangeLock(const RangeLock&) = delete;
+    RangeLock& operator=(const RangeLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+int BtrFile::Create(const Chaine& path, const std::uint8_t* spec, std::uint32_t specLength,
+                    bool failIfExists) {
+    if (spec == nullptr || specLength < kSpecLength) {
+        return B_DATA_BUFFER_LENGTH;
+    }
+    const unsigned recordLength = U16(spec + kSpecRecordLength);
+    const unsigned pageSize = U16(spec + kSpecPageSize);
+    if (!IsValidPageSize(pageSize)) {
+        return B_PAGE_SIZE_ERROR;
+    }
+    if (spec[kSpecIndexCount] != 0) {
+        return B_NUMBER_OF_KEYS;  // files without index only
+    }
+    if ((spec[kSpecVersion] != 0 && spec[kSpecVersion] != kVersion60) || U16(spec + kSpecFlags) != 0 ||
+        spec[kSpecDupPointers] != 0) {
+        return B_OPERATION_NOT_ALLOWED;  // other formats, variable-length or compressed records
+    }
+    if (recordLength == 0 || recordLength + 2 > pageSize - kDataSlots) {
+        return B_INVALID_RECORD_LENGTH;
+    }
+    if (path.IsEmpty()) {
+        return B_INVALID_FILENAME;
+    }
+
+    // An existing file is replaced only when no open holds it; the exclusive open keeps it so
+    // until the new file is in place.
+    const std::string native = NativePath::ToNative(path);
+    QelFile guard;
+    std::error_code ec;
+    if (std::filesystem::exists(native, ec)) {
+        if (failIfExists) {
+            return B_FILE_EXISTS;
+        }
+        if (!guard.Open(path, QelFile::GenericRead, QelFile::ShareNone, QelFile::Disposition::OpenExisting)) {
+            const int status = OpenStatus(QelGetLastError());
+            return status == B_FILE_IN_USE || status == B_PERMISSION_ERROR ? status : B_CREATE_IO_ERROR;
+        }
+    }
+
+    static std::atomic<unsigned> counter{0};
+    const Chaine temp = path + Chaine::Format(".%d-%u.tmp", static_cast<int>(::getpid()), counter++);
+    QelFile out;
+    if (!out.Open(temp, QelFile::GenericReadWrite, QelFile::ShareNone, QelFile::Disposition::CreateNew)) {
+        const unsigned error = QelGetLastError();
+        return error == ERROR_DISK_FULL       ? B_DISK_FULL
+               : error == ERROR_ACCESS_DENIED ? B_PERMISSION_ERROR
+                                              : B_CREATE_IO_ERROR;
+    }
+    const std::string nativeTemp = NativePath::ToNative(temp);
+    const std::vector<std::uint8_t> image = NewFileImage(recordLength, pageSize);
+    bool crashed = false;
+    int status = B_NO_ERROR;
+    for (std::uint32_t page = 0; status == B_NO_ERROR && page * pageSize < image.size(); ++page) {
+        status = WritePageTo(out, crashed, page, image.data() + static_cast<std::size_t>(page) * pageSize,
+                             pageSize);
+    }
+    out.Close();
+    if (crashed) {
+        return status;  // as a crash would leave it: the old file in place
+    }
+    if (status == B_NO_ERROR && std::rename(nativeTemp.c_str(), native.c_str()) != 0) {
+        status = B_CREATE_IO_ERROR;
+    }
+    if (status != B_NO_ERROR) {
+        std::filesystem::remove(nativeTemp, ec);
+        return status == B_DISK_FULL ? B_DISK_FULL : B_CREATE_IO_ERROR;
+    }
+    FlushDirectory(native);
+    return B_NO_ERROR;
+}
+
+int BtrFile::Open(const Chaine& path) {
+    Close();
+    if (path.IsEmpty()) {
+        return B_INVALID_FILENAME;
+    }
+    if (!m_file.Open(path, QelFile::GenericReadWrite, kSharedOpen, QelFile::Disposition::OpenExisting)) {
+        if (QelGetLastError() != ERROR_ACCESS_DENIED ||
+            !m_file.Open(path, QelFile::GenericRead, kSharedOpen, QelFile::Disposition::OpenExisting)) {
+            return OpenStatus(QelGetLastError());
+        }
+        m_readOnly = true;
+    }
+    BtrReader state;
+    RangeLock lock(m_file.Descriptor(), false);
+    if (const int status = Load(state); status != B_NO_ERROR) {
+        Close();
+        return status;
+    }
+    return B_NO_ERROR;
+}
+
+void BtrFile::Close() {
+    m_file.Close();
+    m_readOnly = false;
+    m_crashed = false;
+    m_position.reset();
+}
+
+int BtrFile::Load(BtrReader& state) {
+    Source source(m_file);
+    return state.Load(source);
+}
+
+int BtrFile::StepFirst(void* buffer, std::uint32_t& length) {
+    if (!m_file.IsOpen()) {
+        return B_FILE_NOT_OPEN;
+    }
+    if (m_crashed) {
+        return B_IO_ERROR;
+    }
+    RangeLock lock(m_file.Descriptor(), false);
+    BtrReader state;
+    if (const int status = Load(state); status != B_NO_ERROR) {
+        return status;
+    }
+    Source source(m_file);
+    std::vector<std::uint8_t> record;
+    BtrReader::Position position;
+    if (const int status = state.StepFirst(source, record, position); status != B_NO_ERROR) {
+        return status;
+    }
+    if (buffer == nullptr || length < record.size()) {
+        return B_DATA_BUFFER_LENGTH;
+    }
+    std::memcpy(buffer, record.data(), record.size());
+    length = static_cast<std::uint32_t>(record.size());
+    m_position = position;
+    return B_NO_ERROR;
+}
+
+int BtrFile::CheckWritable(const BtrReader& state, std::uint32_t length) const {
+    if (m_readOnly || !state.IsVersion6() || state.KeyCount() != 0 || state.Flags() != 0 ||
+        !state.MapsAllPages() || state.PhysicalLength() != state.RecordLength() + 2) {
+        return B_ACCESS_DENIED;
+    }
+    return length == state.RecordLength() ? B_NO_ERROR : B_DATA_BUFFER_LENGTH;
+}
+
+int BtrFile::Insert(const void* record, std::uint32_t length) {
+    if (!m_file.IsOpen()) {
+        return B_FILE_NOT_OPEN;
+    }
+    if (m_crashed) {
+        return B_IO_ERROR;
+    }
+    RangeLock lock(m_file.Descriptor(), true);
+    BtrReader state;
+    if (const int status = Load(state); status != B_NO_ERROR) {
+        return status;
+    }
+    if (const int status = CheckWritable(state, length); status != B_NO_ERROR) {
+        return status;
+    }
+    Source source(m_file);
+    const unsigned pageSize = state.PageSize();
+    const unsigned physical = state.PhysicalLength();
+    std::vector<std::uint8_t> fcr = state.Fcr();
+    std::vector<std::uint8_t> page;
+    std::uint32_t logical = 0;
+    std::size_t offset = 0;
+
+    // The new record takes the head of the free slot chain, or the first slot of a new page.
+    const std::uint32_t head = Swapped32(fcr.data() + kFcrFreeSlot);
+    if (head != kNoSlot) {
+        logical = head / pageSize;
+        offset = head % pageSize;
+        if (offset < kDataSlots || (offset - kDataSlots) % physical != 0 ||
+            (offset - kDataSlots) / physical >= state.SlotsPerPage()) {
+            return B_IO_ERROR;
+        }
+        if (const int status = state.ReadDataPage(source, logical, page); status != B_NO_ERROR) {
+            return status;
+        }
+        if (U16(page.data() + offset) != 0) {
+            return B_IO_ERROR;  // the chain leads to a live record
+        }
+    } else {
+        for (std::uint32_t l = 1; l <= state.EntryCount() && logical == 0; ++l) {
+            if (state.Entry(l).type == kTypeFree) {
+                logical = l;
+            }
+        }
+        if (logical == 0) {
+            return B_DISK_FULL;  // every logical page of the allocation table is in use
+        }
+        page.assign(pageSize, 0);
+        PutPageRef(page.data(), {logical, kTypeData});
+        const unsigned slots = state.SlotsPerPage();
+        for (unsigned slot = 0; slot < slots; ++slot) {
+            const std::uint32_t next =
+                slot + 1 < slots ? logical * pageSize + kDataSlots + (slot + 1) * physical : kNoSlot;
+            PutSwapped32(page.data() + kDataSlots + slot * physical + 2, next);
+        }
+        offset = kDataSlots;
+        const std::uint32_t inUse = std::max(Swapped32(fcr.data() + kFcrPagesInUse), logical + 1);
+        PutSwapped32(fcr.data() + kFcrPagesInUse, inUse);
+        PutU16(fcr.data() + kFcrPagesInUseX4, 4 * (inUse + 1));
+        std::uint32_t lowest = logical + 1;
+        while (lowest <= state.EntryCount() && state.Entry(lowest).type != kTypeFree) {
+            ++lowest;
+        }
+        PutU16(fcr.data() + kFcrLowestFree, lowest);
+    }
+    PutSwapped32(fcr.data() + kFcrFreeSlot, Swapped32(page.data() + offset + 2));
+    PutU16(page.data() + offset, 1);
+    std::memcpy(page.data() + offset + 2, record, length);
+    PutSwapped32(fcr.data() + kFcrRecordCount, state.RecordCount() + 1);
+
+    const int status = Commit(state, logical, page, fcr);
+    if (status == B_NO_ERROR) {
+        m_position = BtrReader::Position{logical, static_cast<unsigned>((offset - kDataSlots) / physical)};
+    }
+    return status;
+}
+
+int BtrFile::Update(const void* record, std::uint32_t length) {
+    if (!m_file.IsOpen()) {
+        return B_FILE_NOT_OPEN;
+    }
+    if (m_crashed) {
+        return B_IO_ERROR;
+    }
+    RangeLock lock(m_file.Descriptor(), true);
+    BtrReader state;
+    if (const int status = Load(state); status != B_NO_ERROR) {
+        return status;
+    }
+    if (const int status = CheckWritable(state, length); status != B_NO_ERROR) {
+        return status;
+    }
+    Source source(m_file);
+    if (!m_position) {
+        // No record reached yet: the file's first one.
+        std::vector<std::uint8_t> first;
+        BtrReader::Position position;
+        const int status = state.StepFirst(source, first, position);
+        if (status != B_NO_ERROR) {
+            return status == B_END_OF_FILE ? B_INVALID_POSITIONING : status;
+        }
+        m_position = position;
+    }
+    std::vector<std::uint8_t> page;
+    if (const int status = state.ReadDataPage(source, m_position->page, page); status != B_NO_ERROR) {
+        return status;
+    }
+    const std::size_t offset =
+        kDataSlots + static_cast<std::size_t>(m_position->slot) * state.PhysicalLength();
+    if (m_position->slot >= state.SlotsPerPage() || U16(page.data() + offset) == 0) {
+        return B_INVALID_POSITIONING;
+    }
+    const std::uint16_t usage = static_cast<std::uint16_t>(U16(page.data() + offset) + 1);
+    PutU16(page.data() + offset, usage == 0 ? 1 : usage);
+    std::memcpy(page.data() + offset + 2, record, length);
+    std::vector<std::uint8_t> fcr = state.Fcr();
+    return Commit(state, m_position->page, page, fcr);
+}
+
+int BtrFile::Commit(const BtrReader& state, std::uint32_t logical, std::vector<std::uint8_t>& dataPage,
+                    std::vector<std::uint8_t>& fcr) {
+    const std::uint32_t count = state.UsageCount() + 1;
+    const unsigned pageSize = state.PageSize();
+
+    // The lowest physical page that the current state does not use.
+    std::vector<std::uint32_t> used;
+    for (std::uint32_t l = 1; l <= state.EntryCount(); ++l) {
+        if (const PageRef ref = state.Entry(l); ref.type != kTypeFree) {
+            used.push_back(ref.page);
+        }
+    }
+    std::sort(used.begin(), used.end());
+    std::uint32_t target = kFirstFreePage;
+    for (std::uint32_t page : used) {
+        if (page == target) {
+            ++target;
+        } else if (page > target) {
+            break;
+        }
+    }
+    if (target > kMaxPhysicalPage) {
+        return B_DISK_FULL;
+    }
+
+    PutU16(dataPage.data() + kDataUsage, kDataPageBit | (count & 0x7FFF));
+    if (const int status = WritePageTo(m_file, m_crashed, target, dataPage.data(), pageSize);
+        status != B_NO_ERROR) {
+        return status;
+    }
+    std::vector<std::uint8_t> pat = state.Pat();
+    PutPageRef(pat.data() + kPatEntries + 4 * (logical - 1), {target, kTypeData});
+    PutU32(pat.data() + kPatUsageCount, count);
+    const unsigned otherPat = state.PatPage() == kFirstPatPage ? kFirstPatPage + 1 : kFirstPatPage;
+    if (const int status = WritePageTo(m_file, m_crashed, otherPat, pat.data(), pageSize);
+        status != B_NO_ERROR) {
+        return status;
+    }
+    PutU32(fcr.data() + kFcrUsageCount, count);
+    return WritePageTo(m_file, m_crashed, 1 - state.FcrPage(), fcr.data(), pageSize);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// BtrFile: one record file opened by the engine, from Open to Close.
+//
+// The open holds a shared lock on the file (through the operating-system layer's share modes),
+// so that an exclusive open elsewhere sees the file in use, and an open fails with status 85
+// while someone holds the file exclusively. Each operation takes a byte-range lock of its own
+// (shared to read, exclusive to write) and reads the file's current state again, so that
+// several opens, in this process or others, see each other's changes.
+//
+// Changes are written by shadow paging: the new copy of the data page goes to a free physical
+// page, then the allocation table to its other copy, then the control record to its other copy
+// with a higher usage count, each flushed before the next. Until the control record is written
+// the file reads as before; afterwards it reads as after.
+//
+// The engine writes only files it fully understands: 6.x format, fixed-length records, no
+// index, every logical page within the first allocation table pair. Other readable files (5.x,
+// indexed) are read-only: writes give status 46.
+
+#include <cstdint>
+#include <optional>
+
+#include "foundation/Chaine.h"
+#include "outside/btrieve/BtrReader.h"
+#include "platform/QelFile.h"
+
+class BtrFile {
+public:
+    BtrFile() = default;
+    BtrFile(const BtrFile&) = delete;
+    BtrFile& operator=(const BtrFile&) = delete;
+
+    // Writes a new file from a 16-byte file specification (record length, page size, no index,
+    // version 0x60). An existing file is replaced unless `failIfExists` (status 59); a file open
+    // elsewhere is not replaced (85). The new file is written aside and renamed into place.
+    static int Create(const Chaine& path, const std::uint8_t* spec, std::uint32_t specLength,
+                      bool failIfExists);
+
+    int Open(const Chaine& path);
+    void Close();
+
+    // The first record: `length` in is the buffer's size, out the record's length.
+    int StepFirst(void* buffer, std::uint32_t& length);
+    int Insert(const void* record, std::uint32_t length);
+    // Replaces the current record (the first one when no record was reached yet).
+    int Update(const void* record, std::uint32_t length);
+
+private:
+    class Source;
+    class RangeLock;
+
+    int Load(BtrReader& state);
+    int CheckWritable(const BtrReader& state, std::uint32_t length) const;
+    // Writes one page and flushes it, through the fault seam.
+    int WritePage(std::uint32_t physical, const std::uint8_t* bytes, std::uint32_t pageSize);
+    // The shadow-paging commit of a changed data page.
+    int Commit(const BtrReader& state, std::uint32_t logical, std::vector<std::uint8_t>& dataPage,
+               std::vector<std::uint8_t>& fcr);
+
+    QelFile m_file;
+    bool m_readOnly = false;
+    bool m_crashed = false;  // a simulated crash: the file is no longer written
+    std::optional<BtrReader::Position> m_position;
+};

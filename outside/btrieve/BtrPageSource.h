@@ -1,0 +1,15 @@
+#pragma once
+// BtrPageSource: where the record engine reads a file's bytes from (an open file, or a buffer
+// in memory for tests and fuzzing).
+
+#include <cstddef>
+#include <cstdint>
+
+class BtrPageSource {
+public:
+    virtual ~BtrPageSource() = default;
+    // The size in bytes, -1 when it cannot be known.
+    virtual std::int64_t Size() = 0;
+    // Reads exactly `size` bytes at `offset`; false on a short read or a failure.
+    virtual bool ReadAt(void* buffer, std::size_t size, std::int64_t offset) = 0;
+};

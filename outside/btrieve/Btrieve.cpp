@@ -1,0 +1,138 @@
+#include "outside/btrieve/Btrieve.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "foundation/Chaine.h"
+#include "outside/btrieve/BtrFile.h"
+
+namespace {
+
+// The position block holds a marker and the number of the open file in the engine's table.
+constexpr std::uint32_t kMarker = 0x52544251;  // "QBTR"
+
+struct Engine {
+    std::mutex mutex;  // one operation at a time, as a record manager serves its callers
+    std::unordered_map<std::uint32_t, std::unique_ptr<BtrFile>> files;
+    std::uint32_t nextHandle = 1;
+};
+
+Engine& TheEngine() {
+    static Engine engine;
+    return engine;
+}
+
+std::uint32_t HandleOf(const void* posBlock) {
+    std::uint32_t words[2];
+    std::memcpy(words, posBlock, sizeof words);
+    return words[0] == kMarker ? words[1] : 0;
+}
+
+void SetHandle(void* posBlock, std::uint32_t handle) {
+    const std::uint32_t words[2] = {handle != 0 ? kMarker : 0, handle};
+    std::memcpy(posBlock, words, sizeof words);
+}
+
+BtrFile* Find(Engine& engine, const void* posBlock) {
+    const auto it = engine.files.find(HandleOf(posBlock));
+    return it == engine.files.end() ? nullptr : it->second.get();
+}
+
+// The file path of Open and Create: a NUL-terminated text within the key length.
+bool PathOf(const void* keyBuffer, unsigned keyLength, Chaine& path) {
+    if (keyBuffer == nullptr) {
+        return false;
+    }
+    const char* text = static_cast<const char*>(keyBuffer);
+    const void* end = std::memchr(text, 0, keyLength);
+    if (end == nullptr || end == text) {
+        return false;
+    }
+    path = Chaine(text, static_cast<int>(static_cast<const char*>(end) - text));
+    return true;
+}
+
+}  // namespace
+
+int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uint32_t* dataLength,
+            void* keyBuffer, unsigned char keyLength, signed char keyNumber) {
+    if (posBlock == nullptr) {
+        return B_FILE_NOT_OPEN;
+    }
+    Engine& engine = TheEngine();
+    std::lock_guard lock(engine.mutex);
+    const std::uint32_t length = dataLength != nullptr ? *dataLength : 0;
+
+    switch (operation) {
+        case B_OPEN: {
+            Chaine path;
+            if (!PathOf(keyBuffer, keyLength, path)) {
+                return B_INVALID_FILENAME;
+            }
+            auto file = std::make_unique<BtrFile>();
+            if (const int status = file->Open(path); status != B_NO_ERROR) {
+                return status;
+            }
+            engine.files.erase(HandleOf(posBlock));  // a block reused without Close
+            const std::uint32_t handle = engine.nextHandle++;
+            engine.files.emplace(handle, std::move(file));
+            SetHandle(posBlock, handle);
+            return B_NO_ERROR;
+        }
+        case B_CLOSE: {
+            if (Find(engine, posBlock) == nullptr) {
+                return B_FILE_NOT_OPEN;
+            }
+            engine.files.erase(HandleOf(posBlock));
+            SetHandle(posBlock, 0);
+            return B_NO_ERROR;
+        }
+        case B_CREATE: {
+            Chaine path;
+            if (!PathOf(keyBuffer, keyLength, path)) {
+                return B_INVALID_FILENAME;
+            }
+            return BtrFile::Create(path, static_cast<const std::uint8_t*>(dataBuffer),
+                                   dataBuffer != nullptr ? length : 0, keyNumber == -1);
+        }
+        case B_STEP_FIRST: {
+            BtrFile* file = Find(engine, posBlock);
+            if (file == nullptr) {
+                return B_FILE_NOT_OPEN;
+            }
+            std::uint32_t returned = length;
+            const int status = file->StepFirst(dataBuffer, returned);
+            if (dataLength != nullptr) {
+                *dataLength = status == B_NO_ERROR ? returned : 0;
+            }
+            return status;
+        }
+        case B_INSERT:
+        case B_UPDATE: {
+            BtrFile* file = Find(engine, posBlock);
+            if (file == nullptr) {
+                return B_FILE_NOT_OPEN;
+            }
+            if (dataBuffer == nullptr) {
+                return B_DATA_BUFFER_LENGTH;
+            }
+            return operation == B_INSERT ? file->Insert(dataBuffer, length)
+                                         : file->Update(dataBuffer, length);
+        }
+        default:
+            return B_INVALID_OPERATION;
+    }
+}
+
+short BTRV(unsigned short operation, void* posBlock, void* dataBuffer, std::uint16_t* dataLength,
+           void* keyBuffer, short keyNumber) {
+    std::uint32_t length = dataLength != nullptr ? *dataLength : 0;
+    const int status = BTRCALL(operation, posBlock, dataBuffer, &length, keyBuffer, 255,
+                               static_cast<signed char>(keyNumber));
+    if (dataLength != nullptr) {
+        *dataLength = static_cast<std::uint16_t>(length);
+    }
+    return static_cast<short>(status & 0xFFFF);
+}
