@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/QelSettings.h"
 #include "resources/QelEmbedded.h"
 
 namespace QelResources {
@@ -61,6 +62,25 @@ int FromText(const char* v) {
     return kFrench;
 }
 
+constexpr int kNotRead = -1;
+std::atomic<int> g_stored{kNotRead};
+
+// The stored setting, read once: the settings live in the registry database, too costly to
+// open on every string. Reading it may itself load a string (an error text): that nested
+// call goes on without the setting.
+int StoredLanguage() {
+    thread_local bool reading = false;
+    const int known = g_stored.load(std::memory_order_acquire);
+    if (known != kNotRead || reading) {
+        return known == kNotRead ? 0 : known;
+    }
+    reading = true;
+    const int stored = FromText(QelSettings::Text("Language", nullptr, Chaine()).c_str());
+    reading = false;
+    g_stored.store(stored, std::memory_order_release);
+    return stored;
+}
+
 }  // namespace
 
 int CurrentLanguage() {
@@ -69,6 +89,9 @@ int CurrentLanguage() {
     }
     if (const int env = FromText(std::getenv("QEL_LANGUAGE")); env != 0) {
         return env;
+    }
+    if (const int stored = StoredLanguage(); stored != 0) {
+        return stored;
     }
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         if (const int l = FromText(std::getenv(var)); l != 0) {
@@ -79,6 +102,9 @@ int CurrentLanguage() {
 }
 
 void SetLanguage(int language) {
+    if (language == 0) {
+        g_stored.store(kNotRead, std::memory_order_release);
+    }
     g_language.store(language == 0 ? 0 : (language == kGerman ? kGerman : kFrench),
                      std::memory_order_relaxed);
 }

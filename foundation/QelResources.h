@@ -2,9 +2,10 @@
 // The library's resources: string tables in French (1036) and German (2055), dialog templates
 // and icons, compiled in from resources/.
 //
-// The language is, in this order: the one set with SetLanguage, the setting QEL_LANGUAGE
-// (1036/2055 or fr/de), then LC_ALL, LC_MESSAGES and LANG: a value starting with "de" gives
-// German, anything else French.
+// The language is, in this order: the one set with SetLanguage; the setting "Language" (the
+// environment variable QEL_LANGUAGE, else the value stored in the settings, read once);
+// then LC_ALL, LC_MESSAGES and LANG. A value of 2055 or starting with "de" gives German, any
+// other non-empty value French.
 
 #include <string_view>
 
@@ -16,7 +17,8 @@ constexpr int kFrench = 1036;
 constexpr int kGerman = 2055;
 
 int CurrentLanguage();
-// 0 goes back to the automatic choice. Any other value than kGerman means French.
+// 0 goes back to the automatic choice (and reads the stored setting again). Any other value
+// than kGerman means French.
 void SetLanguage(int language);
 
 // The text of string `id` in the current language (or the one given); empty when missing.

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "foundation/ErrorText.h"
 #include "foundation/QelResources.h"
+#include "platform/QelRegistryDatabase.h"
+#include "platform/QelSettings.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -117,6 +122,51 @@ TEST(ErrorText, OwnTextsInBothLanguagesElseTheWindowsErrorMessage) {
     EXPECT_EQ(ErrorText(7777), "Erreur Windows : 7777");
     QelResources::SetLanguage(QelResources::kGerman);
     EXPECT_EQ(ErrorText(7777), "Windows-Fehler: 7777");
+    QelResources::SetLanguage(0);
+}
+
+// Sets (or, with null, unsets) an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(QelResources, TheLanguageSettingComesBeforeTheLocale) {
+    TempDir dir;
+    const std::string registry = (dir.Path() / "registry.sqlite3").string();
+    {
+        const ScopedEnv file("QEL_REGISTRY", registry.c_str());
+        const ScopedEnv language("QEL_LANGUAGE", nullptr);
+        const ScopedEnv locale("LC_ALL", "fr_FR.UTF-8");
+        QelRegistryDatabase::Reset();
+        ASSERT_TRUE(QelSettings::SetText("Language", "2055"));
+        QelResources::SetLanguage(0);
+        EXPECT_EQ(QelResources::CurrentLanguage(), QelResources::kGerman);  // the stored setting
+        {
+            const ScopedEnv fromEnvironment("QEL_LANGUAGE", "fr");
+            EXPECT_EQ(QelResources::CurrentLanguage(), QelResources::kFrench);  // the environment wins
+        }
+        ASSERT_TRUE(QelSettings::SetText("Language", ""));
+        QelResources::SetLanguage(0);
+        EXPECT_EQ(QelResources::CurrentLanguage(), QelResources::kFrench);  // the locale
+        {
+            const ScopedEnv german("LC_ALL", "de_CH.UTF-8");
+            EXPECT_EQ(QelResources::CurrentLanguage(), QelResources::kGerman);
+        }
+    }
+    QelRegistryDatabase::Reset();
     QelResources::SetLanguage(0);
 }
 
