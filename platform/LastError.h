@@ -20,7 +20,6 @@ inline constexpr unsigned ERROR_WRITE_PROTECT = 19;
 inline constexpr unsigned ERROR_NOT_READY = 21;
 inline constexpr unsigned ERROR_SHARING_VIOLATION = 32;
 inline constexpr unsigned ERROR_LOCK_VIOLATION = 33;
-inline constexpr unsigned ERROR_HANDLE_EOF = 38;
 inline constexpr unsigned ERROR_HANDLE_DISK_FULL = 39;
 inline constexpr unsigned ERROR_NOT_SUPPORTED = 50;
 inline constexpr unsigned ERROR_FILE_EXISTS = 80;

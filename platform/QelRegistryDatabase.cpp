@@ -368,7 +368,10 @@ std::optional<Chaine> AsText(const Value& value, bool acceptNumbers) {
         return Chaine(std::string_view(value.bytes));
     }
     if (acceptNumbers && (value.type == Type::DWord || value.type == Type::QWord)) {
-        return Chaine::FromInt(value.number);
+        // A DWORD reads as the signed number that Get(int) gives.
+        return Chaine::FromInt(value.type == Type::DWord
+                                   ? static_cast<std::int64_t>(static_cast<std::int32_t>(value.number))
+                                   : value.number);
     }
     return std::nullopt;
 }

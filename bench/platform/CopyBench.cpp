@@ -1,0 +1,139 @@
+// Copying a folder-sized tree (1,000 files of 200 KB in 10 directories) through the layer, against
+// `cp -r` of the same tree in the same run. The ratio layer / cp is printed at the end.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/QelDirectorySearch.h"
+#include "platform/QelFileSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDirectories = 10;
+constexpr int kFilesPerDirectory = 100;
+constexpr std::size_t kFileSize = 200 * 1024;
+
+const fs::path& Root() {
+    static const fs::path root = [] {
+        std::string tmpl = (fs::temp_directory_path() / "qelbench-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) {
+            std::abort();
+        }
+        const fs::path r = tmpl;
+        std::string data(kFileSize, '\0');
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<char>(i * 31 + i / 4096);
+        }
+        for (int d = 0; d < kDirectories; ++d) {
+            const fs::path dir = r / "src" / ("Alpha." + std::to_string(d));
+            fs::create_directories(dir);
+            for (int f = 0; f < kFilesPerDirectory; ++f) {
+                std::ofstream(dir / ("data" + std::to_string(f) + ".btr"), std::ios::binary) << data;
+            }
+        }
+        return r;
+    }();
+    return root;
+}
+
+struct RootCleanup {
+    ~RootCleanup() {
+        std::error_code ec;
+        fs::remove_all(Root(), ec);
+    }
+};
+
+// The tree copy as the copy engine does it: one directory level at a time, file by file.
+bool CopyTree(const Chaine& from, const Chaine& to) {
+    if (!QelFileSystem::CreateDirectory(to)) {
+        return false;
+    }
+    QelDirectorySearch search;
+    for (bool more = search.FindFirst(from + "/*"); more; more = search.FindNext()) {
+        const Chaine source = from + "/" + search.Name();
+        const Chaine target = to + "/" + search.Name();
+        if (!(search.IsDirectory() ? CopyTree(source, target)
+                                   : QelFileSystem::CopyFile(source, target, true))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_LayerCopy(benchmark::State& state) {
+    const fs::path dst = Root() / "dst-layer";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dst);
+        state.ResumeTiming();
+        if (!CopyTree(Chaine::FromUtf8((Root() / "src").string()), Chaine::FromUtf8(dst.string()))) {
+            state.SkipWithError("copy failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kDirectories * kFilesPerDirectory *
+                            static_cast<long>(kFileSize));
+}
+
+void BM_CpRecursive(benchmark::State& state) {
+    const fs::path dst = Root() / "dst-cp";
+    const std::string command = "cp -r '" + (Root() / "src").string() + "' '" + dst.string() + "'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dst);
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("cp failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kDirectories * kFilesPerDirectory *
+                            static_cast<long>(kFileSize));
+}
+
+BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LayerCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Prints the runs as usual and then the ratio of the layer's time to cp's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto cp = m_times.find("BM_CpRecursive/iterations:5/real_time");
+        const auto layer = m_times.find("BM_LayerCopy/iterations:5/real_time");
+        if (cp != m_times.end() && layer != m_times.end() && cp->second > 0) {
+            std::printf("ratio layer / cp -r: %.2f (goal: at most 1.2)\n", layer->second / cp->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RootCleanup cleanup;
+    Root();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
