@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "foundation/CaseFolding.h"
 #include "foundation/Chaine.h"
 
@@ -51,6 +53,23 @@ TEST(Chaine, EditsInPlace) {
     EXPECT_EQ(s.FindOneOf("xc"), 2);
     EXPECT_EQ(s.Find('B', 0, true), 1);
     EXPECT_EQ(s.Find('B'), -1);
+}
+
+TEST(Chaine, BuffersAreWrittenOnlyWhenUnique) {
+    const Chaine original("abc");
+    Chaine copy = original;
+    char* buffer = copy.GetBuffer(10);
+    std::memcpy(buffer, "xyzzy", 6);
+    copy.ReleaseBuffer();
+    EXPECT_EQ(copy, "xyzzy");
+    EXPECT_EQ(original, "abc");
+    Chaine empty;
+    std::memcpy(empty.GetBuffer(0), "", 1);
+    empty.ReleaseBuffer();
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(original.Find('c', -5), 2);
+    EXPECT_EQ(original.FindOneOf("a", 3), -1);
+    EXPECT_EQ(original.Find("c", 4), -1);
 }
 
 TEST(Chaine, FormatsLongTexts) {

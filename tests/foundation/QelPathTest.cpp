@@ -103,6 +103,15 @@ TEST(QelPath, FindsFilesIgnoringCase) {
     EXPECT_FALSE(QelPath::FileExists(dir.Family("Dossier/missing")));
 }
 
+TEST(QelPath, ANameWithAForbiddenCharacterNeverExists) {
+    TempDir dir;
+    dir.Write("what?.txt", "x");  // this file system allows it; the family's rules do not
+    dir.Write("sub*/x", "x");
+    EXPECT_FALSE(QelPath::FileExists(dir.Family("what?.txt")));
+    EXPECT_FALSE(QelPath::DirectoryExists(dir.Family("sub*")));
+    EXPECT_TRUE(QelPath::FileExists(dir.Family("sub*/x")));  // only the file-name part counts
+}
+
 TEST(QelPath, FindsWindows1252NamesIgnoringCase) {
     TempDir dir;
     dir.Write("Société/é.txt", "x");
