@@ -101,7 +101,8 @@ public:
     // the line (add) or no longer holds it (remove); false for a refused write.
     bool ManageLines(const char* section, const char* line, bool add);
     SectionRef Section(const char* name) { return SectionRef(this, this, name); }
-    SectionRef Section(const char* name) const { return SectionRef(this, nullptr, name); }
+    // The section of a const file, only to copy from.
+    const SectionRef Section(const char* name) const { return SectionRef(this, nullptr, name); }
     // The section of `source` becomes the section of this file, all its keys, values, lines
     // without value and comments; false when the source lacks it or the write is refused.
     bool CopySection(const QelIniFile& source, const char* section);

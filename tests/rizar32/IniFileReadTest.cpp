@@ -5,21 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "outside/rizar32/QelIniFile.h"
-#include "tests/support/TempDir.h"
+#include "tests/rizar32/IniFixture.h"
 
 namespace {
 
-class IniRead : public ::testing::Test {
+class IniRead : public IniFixture {
 protected:
-    // Opens `content` read-only.
-    QelIniFile& Load(std::string_view content) {
-        m_dir.Write("t.ini", content);
-        EXPECT_TRUE(m_ini.Open(m_dir.Family("t.ini"), true, false));
-        return m_ini;
-    }
-    TempDir m_dir;
-    QelIniFile m_ini;
+    QelIniFile& Load(std::string_view content) { return IniFixture::Load(content, true); }
 };
 
 struct ReadCase {

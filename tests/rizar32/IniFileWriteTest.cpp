@@ -5,24 +5,13 @@
 
 #include <string>
 
-#include "outside/rizar32/QelIniFile.h"
-#include "tests/support/TempDir.h"
+#include "tests/rizar32/IniFixture.h"
 
 namespace {
 
-class IniWrite : public ::testing::Test {
+class IniWrite : public IniFixture {
 protected:
-    QelIniFile& Load(std::string_view content) {
-        m_dir.Write("t.ini", content);
-        EXPECT_TRUE(m_ini.Open(m_dir.Family("t.ini"), false, false));
-        return m_ini;
-    }
-    std::string Saved() {
-        EXPECT_TRUE(m_ini.Close());
-        return m_dir.Read("t.ini");
-    }
-    TempDir m_dir;
-    QelIniFile m_ini;
+    QelIniFile& Load(std::string_view content) { return IniFixture::Load(content, false); }
 };
 
 struct WriteCase {
