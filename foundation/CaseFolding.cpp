@@ -59,17 +59,28 @@ bool Equals(std::string_view a, std::string_view b) noexcept {
 }
 
 int Compare(std::string_view a, std::string_view b) noexcept {
-    // Comparing over the shorter length plus the terminator means the terminator (0) meets a
-    // byte of the longer string: a folded byte >= 0x80 is negative, so "AB" sorts after "ABÉ".
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i <= n; ++i) {
-        const auto ca = static_cast<signed char>(i < a.size() ? kFold[static_cast<unsigned char>(a[i])] : 0);
-        const auto cb = static_cast<signed char>(i < b.size() ? kFold[static_cast<unsigned char>(b[i])] : 0);
-        if (ca != cb) {
-            return ca < cb ? -1 : 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pa[i] != pb[i]) {
+            const auto ca = static_cast<signed char>(kFold[pa[i]]);
+            const auto cb = static_cast<signed char>(kFold[pb[i]]);
+            if (ca != cb) {
+                return ca < cb ? -1 : 1;
+            }
         }
     }
-    return 0;
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    // The comparison runs over the shorter length plus its terminator, so the terminator (0)
+    // meets the next byte of the longer string: a folded byte >= 0x80 is negative, and "AB"
+    // sorts after "ABÉ".
+    const bool aLonger = a.size() > n;
+    const auto next = static_cast<signed char>(kFold[aLonger ? pa[n] : pb[n]]);
+    const int longerOrder = next < 0 ? -1 : (next > 0 ? 1 : 0);
+    return aLonger ? longerOrder : -longerOrder;
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) noexcept {
