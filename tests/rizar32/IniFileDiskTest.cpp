@@ -10,6 +10,7 @@
 #include <string>
 
 #include "outside/rizar32/QelIniFile.h"
+#include "platform/QelFile.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +152,19 @@ TEST(IniDisk, DirectoryGoneBeforeCloseReportsFailure) {
     fs::remove_all(dir.Path() / "f");
     EXPECT_FALSE(ini.Close());
     EXPECT_EQ(ini.GetLastError(), 3);
+}
+
+TEST(IniDisk, FileHeldExclusivelyIsInUse) {
+    TempDir dir;
+    dir.Write("d.qel", "[s]\r\nk=1\r\n");
+    QelFile holder;
+    ASSERT_TRUE(holder.Open(dir.Family("d.qel"), QelFile::GenericRead, QelFile::ShareNone,
+                            QelFile::Disposition::OpenExisting));
+    QelIniFile ini;
+    EXPECT_FALSE(ini.Open(dir.Family("d.qel"), true, false));
+    EXPECT_EQ(ini.GetLastError(), 32);
+    holder.Close();
+    EXPECT_TRUE(ini.Open(dir.Family("d.qel"), true, false));
 }
 
 TEST(IniDisk, HugeFileRefused) {
