@@ -49,7 +49,7 @@ function(qel_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QEL_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qel_testsupport GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qel_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL}
                        DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
