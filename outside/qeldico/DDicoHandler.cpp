@@ -129,9 +129,14 @@ const DDicoHandler* DDicoHandler::Parse(std::string_view bytes, int mode) {
         return nullptr;
     }
     const std::string_view body = bytes.substr(DDicoFormat::kHeaderSize);
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // The fuzz target skips the checksum so that it reaches the body's own checks.
     if (DDicoFormat::Crc32(body) != crc) {
         return nullptr;
     }
+#else
+    (void)crc;
+#endif
 
     // Every table takes at least 4 bytes, which bounds the count before anything is reserved.
     if (tableCount > body.size() / 4 + 1) {
