@@ -1,0 +1,317 @@
+// QelFolder: designation, paths, the descriptor and its [General] keys.
+
+#include "folder/QelFolder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "folder/QelDescriptorRead.h"
+#include "folder/QelDescriptorWrite.h"
+#include "folder/QelFolderParams.h"
+#include "folder/sInfos.h"
+#include "foundation/QelPath.h"
+#include "outside/rizar32/CQelKey.h"
+#include "outside/rizar32/QelFileFunctions.h"
+
+QelCriticalSection QelFolder::m_csQelFolder;
+
+namespace {
+
+constexpr const char* kGeneral = "General";
+
+// A string value read into a buffer of `size` bytes, as the profile functions give it.
+Chaine ReadString(const QelFolderParams& params, const char* key, const char* defaultValue, unsigned size) {
+    Chaine value;
+    char* buffer = value.GetBuffer(static_cast<int>(size));
+    params.GetPrivateProfileStringA(kGeneral, key, defaultValue, buffer, size);
+    value.ReleaseBuffer(-1);
+    return value;
+}
+
+// A number of a date value, read as atoi does (without its overflow).
+long Number(const Chaine& value, int position) {
+    return std::strtol(value.c_str() + position, nullptr, 10);
+}
+
+bool IsDrive(const Chaine& path) {
+    return path.GetLength() == 2 && path[1] == ':';
+}
+
+}  // namespace
+
+// --- Designation ---
+
+QelFolder::QelFolder(const char* iniPath) : m_iniPath(iniPath) {}
+QelFolder::QelFolder(const QelFolder& other) = default;
+QelFolder& QelFolder::operator=(const QelFolder& other) = default;
+
+QelFolder::~QelFolder() {
+    Close();
+}
+
+int QelFolder::Open(const char* iniPath) {
+    if (iniPath != nullptr) {
+        m_iniPath = iniPath;
+    }
+    m_lastError = 0;
+    return 1;
+}
+
+void QelFolder::Close() {
+    m_lastError = 0;
+}
+
+// --- Paths ---
+
+int QelFolder::GetIniPath(Chaine& out) const {
+    out = m_iniPath;
+    return 1;
+}
+
+int QelFolder::MakeIniPath(const char* dir, const char* ext, Chaine& out) {
+    if (dir == nullptr || *dir == '\0') {
+        return 0;
+    }
+    Chaine directory(dir);
+    if (directory[directory.GetLength() - 1] == '\\') {
+        directory = directory.Left(directory.GetLength() - 1);
+    }
+    const Chaine name = QelPath::FileName(directory);
+    const Chaine fileName = ext[0] == '.' ? name + ext : name + "." + ext;
+    const bool separated = directory.IsEmpty() || QelPath::IsSeparator(directory[directory.GetLength() - 1]);
+    out = separated ? directory + fileName : directory + "\\" + fileName;
+    return 1;
+}
+
+int QelFolder::GetFolderDirPath(Chaine& out) const {
+    m_lastError = 0;
+    if (m_iniPath.IsEmpty()) {
+        return 0;
+    }
+    out = IsDrive(m_iniPath) ? Chaine() : QelPath::DirectoryPart(m_iniPath);
+    return 1;
+}
+
+int QelFolder::GetInfosPath(Chaine& out) const {
+    Chaine dir;
+    if (GetFolderDirPath(dir) == 0) {
+        return 0;
+    }
+    out = dir + "Infos.btr";  // the directory is empty or ends with its separator
+    return 1;
+}
+
+// --- The descriptor ---
+
+QelFolderParams* QelFolder::OpenFolderParams(bool readOnly) {
+    const QelScopedLock lock(m_csQelFolder);
+    m_lastError = 0;
+    auto* params = new QelFolderParams();
+    params->Open(m_iniPath, readOnly, false);
+    return params;
+}
+
+const QelFolderParams* QelFolder::OpenFolderParams() const {
+    const QelScopedLock lock(m_csQelFolder);
+    m_lastError = 0;
+    auto* params = new QelFolderParams();
+    params->Open(m_iniPath, true, false);
+    return params;
+}
+
+void QelFolder::CloseFolderParams(const QelFolderParams* params) const {
+    const QelScopedLock lock(m_csQelFolder);
+    if (params == nullptr) {
+        return;
+    }
+    // Every QelFolderParams handed out was made writable by OpenFolderParams.
+    auto* owned = const_cast<QelFolderParams*>(params);
+    owned->Close();
+    delete owned;
+}
+
+// --- [General] keys ---
+
+unsigned short QelFolder::GetMajorVersion() const {
+    const QelScopedLock lock(m_csQelFolder);
+    m_lastError = 0;
+    if (m_iniPath.IsEmpty() || IsFileExist(m_iniPath) == 0) {
+        return 0;
+    }
+    const QelDescriptorRead params(*this);
+    return static_cast<unsigned short>(params->GetPrivateProfileIntA(kGeneral, "Major", 0));
+}
+
+unsigned short QelFolder::GetMinorVersion() const {
+    const QelScopedLock lock(m_csQelFolder);
+    m_lastError = 0;
+    if (m_iniPath.IsEmpty() || IsFileExist(m_iniPath) == 0) {
+        return 0;
+    }
+    const QelDescriptorRead params(*this);
+    return static_cast<unsigned short>(params->GetPrivateProfileIntA(kGeneral, "Minor", 0));
+}
+
+int QelFolder::IsDemo() const {
+    const QelScopedLock lock(m_csQelFolder);
+    m_lastError = 0;
+    if (m_iniPath.IsEmpty() || IsFileExist(m_iniPath) == 0) {
+        return 0;
+    }
+    const QelDescriptorRead params(*this);
+    return static_cast<int>(params->GetPrivateProfileIntA(kGeneral, "Demo", 1));
+}
+
+std::uint64_t QelFolder::GetQelKey() const {
+    const QelScopedLock lock(m_csQelFolder);
+    m_lastError = 0;
+    if (m_iniPath.IsEmpty() || IsFileExist(m_iniPath) == 0) {
+        return 0;
+    }
+    const QelDescriptorRead params(*this);
+    return CQelKey(ReadString(*params, "QelKey", "0000000000000000", 32)).GetValue();
+}
+
+int QelFolder::SetQelKey(std::uint64_t key) {
+    const QelScopedLock lock(m_csQelFolder);
+    const QelDescriptorWrite params(*this);
+    const int written = params->WritePrivateProfileStringA(kGeneral, "QelKey", CQelKey(key).GetText());
+    return written != 0 && params.Commit() ? 1 : 0;
+}
+
+unsigned long QelFolder::GetDBFormatVersion() const {
+    if (!QelPath::FileExists(m_iniPath)) {
+        return 6;
+    }
+    const QelScopedLock lock(m_csQelFolder);
+    const QelDescriptorRead params(*this);
+    return params->GetPrivateProfileIntA(kGeneral, "DBFormat", 6);
+}
+
+bool QelFolder::SetDBFormatVersion(unsigned long version) {
+    if (!QelPath::FileExists(m_iniPath)) {
+        return false;
+    }
+    const QelScopedLock lock(m_csQelFolder);
+    const QelDescriptorWrite params(*this);
+    const Chaine value = Chaine::Format("%d", static_cast<int>(version));
+    return params->WritePrivateProfileStringA(kGeneral, "DBFormat", value) != 0 && params.Commit();
+}
+
+int QelFolder::GetSoftware(Chaine& out) const {
+    const QelScopedLock lock(m_csQelFolder);
+    m_lastError = 0;
+    if (IsFileExist(m_iniPath) == 0) {
+        return 0;
+    }
+    const QelDescriptorRead params(*this);
+    return GetSoftware(out, &*params);
+}
+
+int QelFolder::GetSoftware(Chaine& out, const QelFolderParams* params) {
+    out = ReadString(*params, "Application", "", 128);
+    return out.IsEmpty() ? 0 : 1;
+}
+
+Chaine QelFolder::GetCountry(bool raw) const {
+    if (!QelPath::FileExists(m_iniPath)) {
+        return raw ? Chaine() : Chaine("FR");
+    }
+    Chaine country;
+    {
+        const QelScopedLock lock(m_csQelFolder);
+        const QelDescriptorRead params(*this);
+        country = ReadString(*params, "Country", "", 32);
+    }
+    if (raw) {
+        return country;
+    }
+    // Older descriptors hold a Windows language identifier.
+    if (country.IsEmpty() || country.EqualsNoCase("040c") || country.EqualsNoCase("40c")) {
+        return "FR";
+    }
+    return country == "1801" ? Chaine("MA") : country;
+}
+
+void QelFolder::SetCountry(const Chaine& country) {
+    const QelScopedLock lock(m_csQelFolder);
+    {
+        const QelDescriptorWrite params(*this);
+        params->WritePrivateProfileStringA(kGeneral, "Country", country);
+    }
+    sInfos infos;
+    if (ReadInfos(&infos) != 0) {
+        return;
+    }
+    std::memset(infos.pays, 0, sizeof infos.pays);
+    std::strncpy(infos.pays, country, 2);
+    SaveInfos(&infos);
+}
+
+// --- Dates ---
+
+sDate QelFolder::GetDate(const char* key, sTime* time) const {
+    Chaine value;
+    {
+        const QelScopedLock lock(m_csQelFolder);
+        const QelDescriptorRead params(*this);
+        value = ReadString(*params, key, "00/00/0000", 32);
+    }
+    sDate date;
+    const int length = value.GetLength();
+    if (length >= 10 && value[2] == '/' && value[5] == '/') {
+        date.day = static_cast<std::uint8_t>(Number(value, 0));
+        date.month = static_cast<std::uint8_t>(Number(value, 3));
+        date.year = static_cast<std::uint16_t>(Number(value, 6));
+    }
+    if (time != nullptr && length == 21 && value[15] == ':' && value[18] == ':') {
+        time->hour = static_cast<std::uint8_t>(Number(value, 13));
+        time->minute = static_cast<std::uint8_t>(Number(value, 16));
+        time->second = static_cast<std::uint8_t>(Number(value, 19));
+        time->hundredths = 0;
+    }
+    return date;
+}
+
+void QelFolder::SetDate(const char* key, const sDate& date, const sTime& time) {
+    const QelScopedLock lock(m_csQelFolder);
+    const QelDescriptorWrite params(*this);
+    const Chaine value = Chaine::Format("%02u/%02u/%04u - %02u:%02u:%02u", unsigned{date.day},
+                                        unsigned{date.month}, unsigned{date.year}, unsigned{time.hour},
+                                        unsigned{time.minute}, unsigned{time.second});
+    params->WritePrivateProfileStringA(kGeneral, key, value);
+}
+
+void QelFolder::SetDateNow(const char* key) {
+    sTime now = sTime::Now();
+    now.hundredths = 0;
+    SetDate(key, sDate::Today(), now);
+}
+
+sDate QelFolder::GetLastOpenDate(sTime* time) const {
+    return GetDate("LastOpen", time);
+}
+sDate QelFolder::GetLastCloseDate(sTime* time) const {
+    return GetDate("LastClose", time);
+}
+sDate QelFolder::GetLastBackupDate(sTime* time) const {
+    return GetDate("LastBackup", time);
+}
+void QelFolder::SetLastOpenDate(const sDate& date, const sTime& time) {
+    SetDate("LastOpen", date, time);
+}
+void QelFolder::SetLastOpenDate() {
+    SetDateNow("LastOpen");
+}
+void QelFolder::SetLastCloseDate(const sDate& date, const sTime& time) {
+    SetDate("LastClose", date, time);
+}
+void QelFolder::SetLastCloseDate() {
+    SetDateNow("LastClose");
+}
+void QelFolder::SetLastBackupDate(const sDate& date, const sTime& time) {
+    SetDate("LastBackup", date, time);
+}
+void QelFolder::SetLastBackupDate() {
+    SetDateNow("LastBackup");
+}
