@@ -145,6 +145,20 @@ TEST_F(ZipFolderTest, SourceDefaultsToTheDescriptorDirectoryAndNamesIgnoreCase) 
     EXPECT_NE(entries.at(QelZipFolder::kManifestName).find("\r\nDemo=1\r\n"), std::string::npos);
 }
 
+TEST_F(ZipFolderTest, LinksToFilesAreStoredAndLinksToDirectoriesNotEntered) {
+    fs::create_symlink("Compta.dat", m_dir.Path() / "Acme/Alpha.3/Lien.dat");
+    fs::create_directory_symlink("..", m_dir.Path() / "Acme/Alpha.3/Boucle");
+    fs::create_symlink("missing", m_dir.Path() / "Acme/Alpha.3/Perdu");
+    ASSERT_EQ(m_zip.Zip(m_dir.Family("l.zip"), ""), QelZipFolder::kOk);
+    const auto entries = ReadZip(m_dir.Path() / "l.zip");
+    ASSERT_TRUE(entries.count("Alpha.3/Lien.dat"));
+    EXPECT_EQ(entries.at("Alpha.3/Lien.dat"), "ledger");
+    for (const auto& [name, data] : entries) {
+        EXPECT_FALSE(name.starts_with("Alpha.3/Boucle")) << name;
+        EXPECT_FALSE(name.starts_with("Alpha.3/Perdu")) << name;
+    }
+}
+
 TEST_F(ZipFolderTest, FailuresLeaveAnExistingArchiveAsItWas) {
     const fs::path archive = m_dir.Write("old.zip", "previous backup");
     struct Case {
