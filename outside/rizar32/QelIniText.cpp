@@ -225,6 +225,9 @@ bool QelIniText::SetValue(std::string_view section, std::string_view key, std::s
                 return false;
             }
             line.text = std::move(text);
+            if (line.end.empty()) {
+                line.end = kLineEnd;  // a rewritten last line ends as written lines do
+            }
             return true;
         }
         if (IsEntry(line.kind)) {

@@ -28,6 +28,7 @@ const WriteCase kWriteCases[] = {
      "[s]\r\na=1\r\nb=2\r\n;c\r\n\r\n[t]\r\n"},
     {"replaced in place, file's casing and line end kept", "[S]\nKey = old\n;c\n", "s", "KEY", "new",
      "[S]\nKey=new\n;c\n"},
+    {"a rewritten last line gets its line end", "[s]\r\nk=v", "s", "k", "w", "[s]\r\nk=w\r\n"},
     {"new section at the end, no blank line, line end added", "[s]\r\na=1", "t", "k", "v",
      "[s]\r\na=1\r\n[t]\r\nk=v\r\n"},
     {"key of an empty section right after its header", "[s]\r\n;c\r\n[t]\r\n", "s", "k", "v",
