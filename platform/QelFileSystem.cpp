@@ -5,11 +5,14 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -40,18 +43,54 @@ private:
     int m_fd;
 };
 
-// A temporary file beside a target, removed unless Commit renamed it into place.
+mode_t CurrentUmask();
+
+// A hidden name beside `target` that is not in use yet.
+std::string TemporaryName(const std::string& target) {
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::memcpy(random, &now, sizeof random);
+    }
+    char suffix[2 * sizeof random + 1] = {};
+    for (std::size_t i = 0; i < sizeof random; ++i) {
+        std::snprintf(suffix + 2 * i, 3, "%02x", random[i]);
+    }
+    const auto slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return dir + "." + base + ".qeltmp-" + suffix;
+}
+
+// A new file that appears under its target's name only once complete (Commit). Where the file
+// system allows it the file has no name at all until then (O_TMPFILE), so an interruption
+// leaves nothing behind; elsewhere it has a hidden temporary name, removed unless committed.
 class TemporaryBeside {
 public:
-    explicit TemporaryBeside(const std::string& target) {
-        const auto slash = target.rfind('/');
-        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-        m_path = dir + "." + base + ".qeltmp-XXXXXX";
-        m_fd.Reset(::mkostemp(m_path.data(), O_CLOEXEC));
-        if (m_fd.Get() < 0) {
+    // `unnamed` asks for a file without a name, which can only be linked to a free name.
+    TemporaryBeside(const std::string& target, mode_t mode, bool unnamed) {
+        if (unnamed) {
+            const auto slash = target.rfind('/');
+            const std::string dir = slash == std::string::npos ? "."
+                                    : slash == 0               ? "/"
+                                                               : target.substr(0, slash);
+            m_fd.Reset(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        }
+        for (int attempt = 0; m_fd.Get() < 0 && attempt < 16; ++attempt) {
+            m_path = TemporaryName(target);
+            m_fd.Reset(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            if (m_fd.Get() < 0) {
+                m_error = errno;
+                m_path.clear();
+                if (m_error != EEXIST) {
+                    break;
+                }
+            }
+        }
+        // The umask may have taken permission bits that the file must have.
+        if (m_fd.Get() >= 0 && (mode & CurrentUmask()) != 0 && ::fchmod(m_fd.Get(), mode) != 0) {
             m_error = errno;
-            m_path.clear();
+            m_fd.Reset();
         }
     }
     ~TemporaryBeside() {
@@ -65,11 +104,29 @@ public:
 
     int Fd() const { return m_fd.Get(); }
     int Error() const { return m_error; }
-    // Flushes the data and renames the file to `target`; with noReplace an existing target
-    // is kept and EEXIST returned. 0 on success, else an errno value.
-    int Commit(const std::string& target, bool noReplace) {
-        if (::fdatasync(m_fd.Get()) != 0) {
+
+    // Puts the file under the target's name: with flush its data reach the disk first; with
+    // noReplace an existing target stays and EEXIST is returned. 0 on success, else an errno.
+    int Commit(const std::string& target, bool noReplace, bool flush) {
+        if (flush && ::fdatasync(m_fd.Get()) != 0) {
             return errno;
+        }
+        if (m_path.empty()) {
+            // Unnamed: link it to the target, or to a temporary name to replace a target that
+            // appeared meanwhile.
+            const std::string self = "/proc/self/fd/" + std::to_string(m_fd.Get());
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                m_fd.Reset();
+                return 0;
+            }
+            if (errno != EEXIST || noReplace) {
+                return errno;
+            }
+            const std::string named = TemporaryName(target);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                return errno;
+            }
+            m_path = named;
         }
         m_fd.Reset();
         const int rc = noReplace
@@ -182,8 +239,9 @@ bool Succeed() {
     return true;
 }
 
-// CopyFile on native paths.
-bool CopyNative(const std::string& from, const std::string& to, bool failIfExists) {
+// CopyFile on native paths. With durable the copy is on the disk before it takes the target's
+// name; a copy that replaces a file always is, so that a crash cannot lose the file it replaces.
+bool CopyNative(const std::string& from, const std::string& to, bool failIfExists, bool durable) {
     Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0) {
         return QelFailFromErrnoAt(errno, from);
@@ -199,7 +257,8 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
         return QelFail(ERROR_SHARING_VIOLATION);
     }
     struct stat target {};
-    if (::stat(to.c_str(), &target) == 0) {
+    const bool replaces = ::stat(to.c_str(), &target) == 0;
+    if (replaces) {
         if (failIfExists) {
             return QelFail(ERROR_FILE_EXISTS);
         }
@@ -213,7 +272,7 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
             return QelFail(ERROR_SHARING_VIOLATION);
         }
     }
-    TemporaryBeside temp(to);
+    TemporaryBeside temp(to, source.st_mode & 07777, !replaces);
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), to);
     }
@@ -221,10 +280,10 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
         return QelFailFromErrno(err);
     }
     const timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::fchmod(temp.Fd(), source.st_mode & 07777) != 0 || ::futimens(temp.Fd(), times) != 0) {
+    if (::futimens(temp.Fd(), times) != 0) {
         return QelFailFromErrno(errno);
     }
-    if (const int err = temp.Commit(to, failIfExists); err != 0) {
+    if (const int err = temp.Commit(to, failIfExists, durable || replaces); err != 0) {
         return QelFailFromErrno(err);
     }
     return Succeed();
@@ -327,7 +386,7 @@ bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
     if (source.empty() || target.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
     }
-    return CopyNative(source, target, failIfExists);
+    return CopyNative(source, target, failIfExists, false);
 }
 
 bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
@@ -383,7 +442,8 @@ bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
     if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || S_ISDIR(src.st_mode)) {
         return QelFail(ERROR_NOT_SAME_DEVICE);
     }
-    if (!CopyNative(source, target, !replace)) {
+    // The source goes once the copy is on the disk.
+    if (!CopyNative(source, target, !replace, true)) {
         return false;
     }
     if (::unlink(source.c_str()) != 0) {
@@ -415,7 +475,7 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
             return QelFail(ERROR_SHARING_VIOLATION);
         }
     }
-    TemporaryBeside temp(target);
+    TemporaryBeside temp(target, mode, false);
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), target);
     }
@@ -429,16 +489,25 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fchmod(temp.Fd(), mode) != 0) {
-        return QelFailFromErrno(errno);
-    }
-    if (const int err = temp.Commit(target, false); err != 0) {
+    if (const int err = temp.Commit(target, false, true); err != 0) {
         return QelFailFromErrno(err);
     }
     // The rename itself reaches the disk with the directory.
     Descriptor dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0) {
         ::fsync(dir.Get());
+    }
+    return Succeed();
+}
+
+bool FlushFileSystem(const Chaine& path) {
+    const std::string native = NativePath::ToNative(path);
+    Descriptor fd(::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        return QelFailFromErrnoAt(errno, native);
+    }
+    if (::syncfs(fd.Get()) != 0) {
+        return QelFailFromErrno(errno);
     }
     return Succeed();
 }

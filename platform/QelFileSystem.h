@@ -39,15 +39,23 @@ bool RemoveDirectory(const Chaine& path);
 // A file, not a directory (5); 32 while another open holds it exclusively.
 bool DeleteFile(const Chaine& path);
 
-// Copies the contents, permissions and modification time. The copy is written under a
-// temporary name beside the target, flushed and renamed into place, so an interruption never
-// leaves a half-written target. With failIfExists an existing target gives 80; without it an
-// existing target is replaced. A source held exclusively by another open gives 32.
+// Copies the contents, permissions and modification time. The copy is written beside the
+// target without a name (or under a hidden temporary one) and takes the target's name only when
+// complete, so an interrupted copy never leaves a half-written target. A copy that replaces a
+// file is flushed to the disk before it takes the name, so that a power loss cannot lose the
+// file it replaces; a new copy is not (that would cost a disk flush per file): a run of copies
+// that must survive a power loss ends with FlushFileSystem. With failIfExists an existing target
+// gives 80; without it the target is replaced. A source or target held exclusively by another
+// open gives 32.
 bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists);
 
+// Forces everything written to the file system that holds `path` to the disk (syncfs), for
+// the end of a run of copies.
+bool FlushFileSystem(const Chaine& path);
+
 // Renames a file or a directory. Without MOVEFILE_REPLACE_EXISTING an existing target gives
-// 183. With MOVEFILE_COPY_ALLOWED a file on another file system is copied (CopyFile) and the
-// source then deleted; a directory cannot cross file systems (17).
+// 183. With MOVEFILE_COPY_ALLOWED a file on another file system is copied (as CopyFile, and
+// flushed to the disk) and the source then deleted; a directory cannot cross file systems (17).
 bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags);
 
 // Replaces (or creates) a file crash-safely: the bytes go to a temporary file in the same

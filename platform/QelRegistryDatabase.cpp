@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "foundation/CaseFolding.h"
 
@@ -57,6 +59,19 @@ std::string DefaultFileName() {
         base = "/tmp";
     }
     return base + "/qel/registry.sqlite3";
+}
+
+// sqlite3_exec, tried again while another connection holds a lock the statement needs: the busy
+// handler does not cover every such case (changing the journal mode, recovering the log).
+int ExecWaiting(sqlite3* db, const char* sql) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || std::chrono::steady_clock::now() > deadline) {
+            return rc;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 // Creates the missing directories of `file` (private to the user) and the file itself with
@@ -133,12 +148,11 @@ private:
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db, kBusyTimeoutMs);
             sqlite3_extended_result_codes(db, 0);
-            rc = sqlite3_exec(db,
-                              "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;",
-                              nullptr, nullptr, nullptr);
+            rc = ExecWaiting(db,
+                             "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
         }
         if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 0) {
-            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            rc = ExecWaiting(db, "BEGIN IMMEDIATE");
             if (rc == SQLITE_OK) {
                 rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
                 sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
@@ -146,7 +160,12 @@ private:
         }
         if (rc == SQLITE_OK) {
             // Reading the schema proves that the file is a database at all.
-            rc = sqlite3_exec(db, "SELECT count(*) FROM keys", nullptr, nullptr, nullptr);
+            rc = ExecWaiting(db, "SELECT count(*) FROM keys");
+        }
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            // Others kept it busy too long: this use fails, the next one tries again.
+            sqlite3_close_v2(db);
+            return;
         }
         if (rc != SQLITE_OK) {
             Report(file, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -252,7 +271,7 @@ private:
 class Transaction {
 public:
     Transaction(Connection& connection, sqlite3* db) : m_connection(connection), m_db(db) {
-        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const int rc = ExecWaiting(db, "BEGIN IMMEDIATE");
         m_connection.Check(rc);
         m_open = rc == SQLITE_OK;
     }

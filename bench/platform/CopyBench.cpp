@@ -70,12 +70,16 @@ bool CopyTree(const Chaine& from, const Chaine& to) {
     return true;
 }
 
+// Every run copies to a new directory and nothing is deleted before the end: file systems make
+// creations slower after many deletions, which would favour whichever benchmark runs first.
+fs::path NextTarget(const char* prefix) {
+    static int count = 0;
+    return Root() / (prefix + std::to_string(++count));
+}
+
 void BM_LayerCopy(benchmark::State& state) {
-    const fs::path dst = Root() / "dst-layer";
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(dst);
-        state.ResumeTiming();
+        const fs::path dst = NextTarget("dst-layer-");
         if (!CopyTree(Chaine::FromUtf8((Root() / "src").string()), Chaine::FromUtf8(dst.string()))) {
             state.SkipWithError("copy failed");
             break;
@@ -86,12 +90,9 @@ void BM_LayerCopy(benchmark::State& state) {
 }
 
 void BM_CpRecursive(benchmark::State& state) {
-    const fs::path dst = Root() / "dst-cp";
-    const std::string command = "cp -r '" + (Root() / "src").string() + "' '" + dst.string() + "'";
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(dst);
-        state.ResumeTiming();
+        const std::string command =
+            "cp -r '" + (Root() / "src").string() + "' '" + NextTarget("dst-cp-").string() + "'";
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("cp failed");
             break;
@@ -101,8 +102,8 @@ void BM_CpRecursive(benchmark::State& state) {
                             static_cast<long>(kFileSize));
 }
 
-BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_LayerCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LayerCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Prints the runs as usual and then the ratio of the layer's time to cp's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -115,8 +116,8 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto cp = m_times.find("BM_CpRecursive/iterations:5/real_time");
-        const auto layer = m_times.find("BM_LayerCopy/iterations:5/real_time");
+        const auto cp = m_times.find("BM_CpRecursive/iterations:3/real_time");
+        const auto layer = m_times.find("BM_LayerCopy/iterations:3/real_time");
         if (cp != m_times.end() && layer != m_times.end() && cp->second > 0) {
             std::printf("ratio layer / cp -r: %.2f (goal: at most 1.2)\n", layer->second / cp->second);
         }

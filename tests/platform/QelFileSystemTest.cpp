@@ -110,6 +110,7 @@ TEST(QelFileSystemCopy, KeepsContentsPermissionsAndTimeAndLeavesNoTemporaryFile)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
     EXPECT_EQ(Listing(dir.Path() / "dst"), std::vector<std::string>{"Infos.btr"});
+    EXPECT_TRUE(FlushFileSystem(dir.Family("dst")));
 }
 
 TEST(QelFileSystemCopy, FailIfExistsKeepsTheTargetOtherwiseItIsReplaced) {
