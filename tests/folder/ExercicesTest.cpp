@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,19 @@ TEST_F(ExercicesTest, PlainFilesAndDirectoriesWithoutDictionaryAreIgnored) {
     EXPECT_EQ(TestFolders::Slashes(out), Dir("Alpha.0"));
     EXPECT_EQ(folder.GetDBDirPath("Alpha", out), 1);
     EXPECT_EQ(TestFolders::Slashes(out), Dir("Alpha.2"));
+}
+
+TEST_F(ExercicesTest, NamesOnDiskWithAnyBytesAreIgnored) {
+    const QelFolder folder = Folder({0});
+    // Bytes that are no UTF-8, control bytes, and a name that only looks like a number.
+    for (const char* name :
+         {"Alpha.3\xFF", "Alpha.\x01", "Alpha.4\n", "Alpha. 5", "Alpha.-6", "Alpha.\xC3\xA9"}) {
+        const std::filesystem::path dir = temp.Path() / "Acme" / name;
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "Alpha.dic") << "";
+    }
+    EXPECT_EQ(folder.GetExercicesCount("Alpha"), 1);
+    EXPECT_EQ(folder.GetLastExercice("Alpha"), 0);
 }
 
 TEST_F(ExercicesTest, NoFiscalYearGivesTheFirstPathWithResultZero) {
