@@ -1,0 +1,48 @@
+#include "platform/window/qt/QtText.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+
+namespace QtText {
+
+QString ToQ(const Chaine& text) {
+    return QString::fromStdString(text.ToUtf8());
+}
+
+Chaine FromQ(const QString& text) {
+    return Chaine::FromUtf8(text.toStdString());
+}
+
+QString WithoutMnemonic(const Chaine& text) {
+    const QString q = ToQ(text);
+    QString out;
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        if (q[i] == u'&' && i + 1 < q.size()) {
+            ++i;
+        }
+        out += q[i];
+    }
+    return out;
+}
+
+QFont ToQFont(const LOGFONT& font) {
+    QFont q = QApplication::font();
+    const Chaine& face = font.face;
+    if (!face.IsEmpty() && !face.EqualsNoCase("MS Sans Serif") && !face.EqualsNoCase("MS Shell Dlg") &&
+        !face.EqualsNoCase("Sans Serif")) {
+        q.setFamily(ToQ(face));
+    }
+    q.setPointSizeF(font.pointTenths / 10.0);
+    q.setWeight(font.weight >= 600 ? QFont::Bold : QFont::Normal);
+    q.setItalic(font.italic);
+    return q;
+}
+
+QSize AverageCharSize(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+}  // namespace QtText

@@ -1,0 +1,29 @@
+#pragma once
+// Conversions between the models' Windows-1252 texts and fonts and Qt's.
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include "foundation/Chaine.h"
+#include "platform/window/CFont.h"
+#include "platform/window/WinTypes.h"
+
+namespace QtText {
+
+QString ToQ(const Chaine& text);
+Chaine FromQ(const QString& text);
+// A label text without Windows' mnemonic marks ("&Dossier" gives "Dossier", "&&" gives "&").
+QString WithoutMnemonic(const Chaine& text);
+// The desktop font for a model font; the faces of Windows' dialogs map to the desktop's
+// user-interface face.
+QFont ToQFont(const LOGFONT& font);
+// Windows' dialog base units of a font: the average character width (of the 52 letters) and the
+// height, in pixels.
+QSize AverageCharSize(const QFont& font);
+inline QRect ToQRect(const CRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+}  // namespace QtText
