@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "outside/qelcomctrl/CIconCombo.h"
@@ -201,10 +203,20 @@ TEST(QtDialogs, PumpedModelessDialogTakesClicksAndBlocksOtherWindows) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->maximum(), 4);
     EXPECT_EQ(bar->value(), 3);
+    struct Ticking : CWnd {
+        int ticks = 0;
+        void OnTimer(UINT_PTR) override { ++ticks; }
+    } elsewhere;
+    elsewhere.Create(0, CRect{}, nullptr, 7);
+    elsewhere.SetTimer(1, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     auto* cancel = WidgetOf<QAbstractButton>(*dlg.GetDlgItem(IDCANCEL));
     QMetaObject::invokeMethod(cancel, "click", Qt::QueuedConnection);
     dlg.PumpMessages();
     EXPECT_EQ(dlg.cancels, 1);
+    EXPECT_EQ(elsewhere.ticks, 0);  // other windows' timers wait for the operation's end
+    QTest::qWait(30);
+    EXPECT_GT(elsewhere.ticks, 0);
     QWidget* widget = QtBackend::Widget(dlg);
     EXPECT_EQ(widget->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(widget->isVisible());

@@ -57,7 +57,19 @@ void QtBackend::Pump(CDialog& dialog) {
         widget->setWindowModality(Qt::ApplicationModal);
         widget->setVisible(visible);
     }
+    const CDialog* outer = m_pumping;
+    m_pumping = &dialog;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_pumping = outer;
+}
+
+bool QtBackend::MayRun(const CWnd& window) const {
+    for (const CWnd* w = &window; w != nullptr; w = w->GetParent()) {
+        if (w == m_pumping) {
+            return true;
+        }
+    }
+    return m_pumping == nullptr;
 }
 
 int QtBackend::MessageBox(const Chaine& text, const Chaine& caption, UINT type, CWnd* owner) {
@@ -123,7 +135,11 @@ void QtBackend::StartTimer(CWnd& window, UINT_PTR id, UINT elapse) {
     auto* timer = new QTimer();
     timer->setInterval(static_cast<int>(elapse));
     CWnd* target = &window;
-    QObject::connect(timer, &QTimer::timeout, timer, [target, id] { target->OnTimer(id); });
+    QObject::connect(timer, &QTimer::timeout, timer, [this, target, id] {
+        if (MayRun(*target)) {
+            target->OnTimer(id);
+        }
+    });
     m_timers[{&window, id}] = timer;
     timer->start();
 }

@@ -12,6 +12,7 @@
 
 #include "platform/window/WindowBackend.h"
 
+class CDialog;
 class QTimer;
 class QWidget;
 
@@ -24,7 +25,7 @@ public:
     void RunModal(CDialog& dialog) override;
     void EndModal(CDialog& dialog) override;
     // Processes pending events. While one dialog is being pumped it is application-modal: input
-    // to the application's other windows is held back.
+    // to the application's other windows is held back, and their timers wait.
     void Pump(CDialog& dialog) override;
     int MessageBox(const Chaine& text, const Chaine& caption, UINT type, CWnd* owner) override;
     void Beep(UINT type) override;
@@ -38,5 +39,9 @@ public:
     static bool SaveScreenshot(const CWnd& window, const char* pngPath);
 
 private:
+    // True for a timer of a window that may run now (not held back by a pump of another dialog).
+    bool MayRun(const CWnd& window) const;
+
     std::map<std::pair<CWnd*, UINT_PTR>, QTimer*> m_timers;
+    const CDialog* m_pumping = nullptr;
 };
