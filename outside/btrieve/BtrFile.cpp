@@ -131,17 +131,39 @@ std::vector<std::uint8_t> NewFileImage(unsigned recordLength, unsigned pageSize)
 
 }  // namespace
 
-// The open file as the reader's page source.
+// The open file as the reader's page source, for one operation. Its first pages (control
+// records, allocation table and, in a small file, its data) come with one read.
 class BtrFile::Source : public BtrPageSource {
 public:
     explicit Source(QelFile& file) : m_file(file) {}
-    std::int64_t Size() override { return m_file.Size(); }
+    std::int64_t Size() override {
+        if (m_size < 0) {
+            m_size = m_file.Size();
+        }
+        return m_size;
+    }
     bool ReadAt(void* buffer, std::size_t size, std::int64_t offset) override {
+        if (!m_prefixRead) {
+            m_prefixRead = true;
+            const std::int64_t fileSize = Size();
+            m_prefix.resize(
+                fileSize > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(fileSize, kPrefixSize)) : 0);
+            const long long got = m_file.ReadAt(m_prefix.data(), m_prefix.size(), 0);
+            m_prefix.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        }
+        if (offset >= 0 && static_cast<std::uint64_t>(offset) + size <= m_prefix.size()) {
+            std::memcpy(buffer, m_prefix.data() + offset, size);
+            return true;
+        }
         return m_file.ReadAt(buffer, size, offset) == static_cast<long long>(size);
     }
 
 private:
+    static constexpr std::size_t kPrefixSize = 4 * kMaxPageSize;
     QelFile& m_file;
+    std::int64_t m_size = -1;
+    bool m_prefixRead = false;
+    std::vector<std::uint8_t> m_prefix;
 };
 
 // A byte-range lock over the whole file for one operation: shared to read, exclusive to write.
@@ -252,9 +274,11 @@ int BtrFile::Open(const Chaine& path) {
         }
         m_readOnly = true;
     }
+    // A file the engine cannot read is refused at once, and nothing is ever written to it.
+    const RangeLock lock(m_file.Descriptor(), false);
+    Source source(m_file);
     BtrReader state;
-    RangeLock lock(m_file.Descriptor(), false);
-    if (const int status = Load(state); status != B_NO_ERROR) {
+    if (const int status = state.Load(source); status != B_NO_ERROR) {
         Close();
         return status;
     }
@@ -268,11 +292,6 @@ void BtrFile::Close() {
     m_position.reset();
 }
 
-int BtrFile::Load(BtrReader& state) {
-    Source source(m_file);
-    return state.Load(source);
-}
-
 int BtrFile::StepFirst(void* buffer, std::uint32_t& length) {
     if (!m_file.IsOpen()) {
         return B_FILE_NOT_OPEN;
@@ -281,11 +300,11 @@ int BtrFile::StepFirst(void* buffer, std::uint32_t& length) {
         return B_IO_ERROR;
     }
     RangeLock lock(m_file.Descriptor(), false);
+    Source source(m_file);
     BtrReader state;
-    if (const int status = Load(state); status != B_NO_ERROR) {
+    if (const int status = state.Load(source); status != B_NO_ERROR) {
         return status;
     }
-    Source source(m_file);
     std::vector<std::uint8_t> record;
     BtrReader::Position position;
     if (const int status = state.StepFirst(source, record, position); status != B_NO_ERROR) {
@@ -316,14 +335,14 @@ int BtrFile::Insert(const void* record, std::uint32_t length) {
         return B_IO_ERROR;
     }
     RangeLock lock(m_file.Descriptor(), true);
+    Source source(m_file);
     BtrReader state;
-    if (const int status = Load(state); status != B_NO_ERROR) {
+    if (const int status = state.Load(source); status != B_NO_ERROR) {
         return status;
     }
     if (const int status = CheckWritable(state, length); status != B_NO_ERROR) {
         return status;
     }
-    Source source(m_file);
     const unsigned pageSize = state.PageSize();
     const unsigned physical = state.PhysicalLength();
     std::vector<std::uint8_t> fcr = state.Fcr();
@@ -393,14 +412,14 @@ int BtrFile::Update(const void* record, std::uint32_t length) {
         return B_IO_ERROR;
     }
     RangeLock lock(m_file.Descriptor(), true);
+    Source source(m_file);
     BtrReader state;
-    if (const int status = Load(state); status != B_NO_ERROR) {
+    if (const int status = state.Load(source); status != B_NO_ERROR) {
         return status;
     }
     if (const int status = CheckWritable(state, length); status != B_NO_ERROR) {
         return status;
     }
-    Source source(m_file);
     if (!m_position) {
         // No record reached yet: the file's first one.
         std::vector<std::uint8_t> first;

@@ -48,7 +48,6 @@ private:
     class Source;
     class RangeLock;
 
-    int Load(BtrReader& state);
     int CheckWritable(const BtrReader& state, std::uint32_t length) const;
     // Writes one page and flushes it, through the fault seam.
     int WritePage(std::uint32_t physical, const std::uint8_t* bytes, std::uint32_t pageSize);
