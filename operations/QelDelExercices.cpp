@@ -1,0 +1,250 @@
+#include "operations/QelDelExercices.h"
+
+#include "catalogue/QelDynFolders.h"
+#include "catalogue/QelFoldersArrayEntry.h"
+#include "folder/QelFolder.h"
+#include "foundation/QelAppVariables.h"
+#include "foundation/QelPath.h"
+#include "operations/CDlgChoixExercices.h"
+#include "outside/qeltools/QelHostedOptions.h"
+#include "outside/rizar32/CCryptPassword.h"
+#include "outside/rizar32/FileIterator.h"
+#include "platform/QelDirectorySearch.h"
+#include "platform/QelFile.h"
+#include "platform/QelRecycleBin.h"
+#include "platform/window/QelMessageBox.h"
+#include "ui/QelFolderPasswordDlg.h"
+
+namespace {
+
+constexpr unsigned kIdsConfirmFolder = 28049;
+constexpr unsigned kIdsConfirmExercices = 28050;
+constexpr unsigned kIdsFolderDeleted = 28052;
+constexpr unsigned kIdsExercicesDeleted = 28053;
+constexpr unsigned kIdsDeletionError = 28054;
+constexpr unsigned kIdsPasswordPrompt = 28056;
+constexpr unsigned kIdsInUse = 28057;
+
+}  // namespace
+
+QelDelExercices::QelDelExercices(const QelFolder* folder) : m_pFolder(folder) {}
+
+QelDelExercices::~QelDelExercices() = default;
+
+void QelDelExercices::SetFolder(const QelFolder* folder) {
+    m_pFolder = folder;
+}
+
+_DeletionType QelDelExercices::Delete() const {
+    Chaine raisonSociale;
+    if (m_pFolder == nullptr || m_pFolder->GetRaisonSociale(raisonSociale) == 0) {
+        return DeletionError;
+    }
+    if (!QelHostedOptions::Instance().IsHosted()) {
+        CCryptPassword password;
+        if (m_pFolder->GetPassword(password) == 0) {
+            return DeletionError;
+        }
+        if (password.Exists() != 0) {
+            QelFolderPasswordDlg dlg(nullptr, kIdsPasswordPrompt);
+            dlg.m_password = password;
+            if (dlg.DoModal() != IDOK) {
+                return DeletionNone;
+            }
+        }
+    }
+
+    const Chaine shortName = ShortName();
+    Chaine folderDir;
+    m_pFolder->GetFolderDirPath(folderDir);
+    _DeletionType result = DeletionNone;
+    if (m_pFolder->GetExercicesCount(shortName) == 1) {
+        const Chaine question = Chaine::FormatResource(kIdsConfirmFolder, raisonSociale, folderDir);
+        if (!EnsureAloneInFolder()) {
+            result = DeletionInUse;
+        } else if (Confirm(question)) {
+            result = DeleteFolder();
+        }
+    } else {
+        CDlgChoixExercices dlg(m_pFolder, shortName, nullptr);
+        if (dlg.DoModal() == IDOK) {
+            // The dialog may have stayed open for a while: name and place as they are now.
+            m_pFolder->GetRaisonSociale(raisonSociale);
+            m_pFolder->GetFolderDirPath(folderDir);
+            const Chaine question = Chaine::FormatResource(kIdsConfirmExercices, raisonSociale, folderDir);
+            const PTableau<unsigned int>& selected = dlg.m_SelectedExercices;
+            if (selected.IsEmpty()) {
+                result = DeletionNone;
+            } else if (!EnsureAloneInExercices(selected)) {
+                result = DeletionInUse;
+            } else if (Confirm(question)) {
+                result = selected.GetSize() == m_pFolder->GetExercicesCount(shortName)
+                             ? DeleteFolder()
+                             : DeleteExercices(selected);
+            }
+        }
+    }
+    Report(result);
+    return result;
+}
+
+bool QelDelExercices::Confirm(const Chaine& text) {
+    return QelMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void QelDelExercices::Report(_DeletionType result) {
+    if (result == DeletionFolder || result == DeletionExercices) {
+        // A catalogue the application never registered would find nothing on disk anyway: none
+        // is made just for this request.
+        if (QelDynFolders* catalogue = QelDynFolders::Find(QelAppVariables::ShortName())) {
+            catalogue->Refresh();
+        }
+    }
+    switch (result) {
+        case DeletionFolder:
+            QelMessageBox(kIdsFolderDeleted, MB_OK | MB_ICONINFORMATION);
+            break;
+        case DeletionExercices:
+            QelMessageBox(kIdsExercicesDeleted, MB_OK | MB_ICONINFORMATION);
+            break;
+        case DeletionInUse:
+            QelMessageBox(kIdsInUse, MB_OK | MB_ICONWARNING);
+            break;
+        case DeletionError:
+            QelMessageBox(kIdsDeletionError, MB_OK | MB_ICONERROR);
+            break;
+        case DeletionNone:
+            break;
+    }
+}
+
+_DeletionType QelDelExercices::DeleteFolder() const {
+    if (m_pFolder == nullptr) {
+        return DeletionError;
+    }
+    _DeletionType result = DeletionError;
+    const Chaine parent = ParentDirectory();
+    if (parent.IsEmpty() || QelPath::IsBareRoot(parent)) {
+        // A descriptor at the root of a drive: the root itself is never deleted.
+        result = DeletionError;
+    } else if (CanDeleteAll()) {
+        result = DeleteElement(parent, false) ? DeletionFolder : DeletionError;
+    } else {
+        // Another application lives in this directory: only this application's fiscal years and
+        // descriptor go; the company record and the other application's files stay.
+        const Chaine shortName = ShortName();
+        const int count = m_pFolder->GetExercicesCount(shortName);
+        PTableau<unsigned int> exercices;
+        Chaine scratch;
+        for (int n = 0; exercices.GetSize() < count && n <= QelFoldersArray::Entry::kExerciceScanLimit; ++n) {
+            if (m_pFolder->GetExerciceDirPath(shortName, scratch, n) != 0) {
+                exercices.Add(static_cast<unsigned int>(n));
+            }
+        }
+        if (DeleteExercices(exercices) == DeletionExercices) {
+            DeleteElement(Chaine(m_pFolder->GetIniPath()), false);
+            result = DeletionFolder;
+        }
+    }
+    if (OnDeleteFolder() == DeletionError) {
+        result = DeletionError;
+    }
+    return result;
+}
+
+_DeletionType QelDelExercices::DeleteExercices(const PTableau<unsigned int>& exercices) const {
+    _DeletionType result = DeletionExercices;
+    if (exercices.IsEmpty() || m_pFolder == nullptr) {
+        return m_pFolder == nullptr ? DeletionError : result;
+    }
+    const Chaine shortName = ShortName();
+    for (const unsigned int n : exercices) {
+        if (!DeleteElement(ExerciceDirectory(shortName, n), false)) {
+            result = DeletionError;
+        }
+        if (OnDeleteExercice(n) == DeletionError) {
+            result = DeletionError;
+        }
+    }
+    return result;
+}
+
+bool QelDelExercices::DeleteElement(const Chaine& path, bool permanent) const {
+    return !path.IsEmpty() && QelRecycleBin::Delete(path, permanent);
+}
+
+bool QelDelExercices::CanDeleteAll() const {
+    const Chaine parent = ParentDirectory();
+    if (parent.IsEmpty()) {
+        return true;
+    }
+    const Chaine shortName = ShortName();
+    QelDirectorySearch search;
+    for (bool found = search.FindFirst(QelPath::Join(parent, "*.*")); found; found = search.FindNext()) {
+        if (search.IsDirectory()) {
+            continue;
+        }
+        const Chaine path = QelPath::Join(parent, search.Name());
+        if (!QelPath::FileExists(path)) {
+            continue;
+        }
+        Chaine software;
+        if (QelFolder(path).GetSoftware(software) != 0 && !software.IsEmpty() &&
+            !software.EqualsNoCase(shortName.View())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QelDelExercices::EnsureAloneInDirectory(const Chaine& directory) const {
+    FileIterator files;
+    files.SetRoot(directory);
+    files.AddNameInclude("*.*");
+    for (bool found = files.GetFirst(); found; found = files.GetNext()) {
+        // Sharing nothing but deletion, as the in-use test of the copy does: any other open of
+        // the file makes this one fail.
+        QelFile file;
+        if (!file.Open(files.PathName(), QelFile::GenericRead, QelFile::ShareDelete,
+                       QelFile::Disposition::OpenExisting)) {
+            return false;
+        }
+        file.Close();
+    }
+    return true;
+}
+
+bool QelDelExercices::EnsureAloneInFolder() const {
+    Chaine folderDir;
+    return m_pFolder == nullptr || m_pFolder->GetFolderDirPath(folderDir) == 0 ||
+           EnsureAloneInDirectory(folderDir);
+}
+
+bool QelDelExercices::EnsureAloneInExercices(const PTableau<unsigned int>& exercices) const {
+    const Chaine shortName = ShortName();
+    for (const unsigned int n : exercices) {
+        if (!EnsureAloneInDirectory(ExerciceDirectory(shortName, n))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Chaine QelDelExercices::ShortName() const {
+    Chaine software;
+    if (m_pFolder == nullptr || m_pFolder->GetSoftware(software) == 0) {
+        return Chaine();
+    }
+    return software;
+}
+
+Chaine QelDelExercices::ParentDirectory() const {
+    if (m_pFolder == nullptr || m_pFolder->GetIniPath() == nullptr || *m_pFolder->GetIniPath() == '\0') {
+        return Chaine();
+    }
+    return QelPath::ParentDirectory(Chaine(m_pFolder->GetIniPath()));
+}
+
+Chaine QelDelExercices::ExerciceDirectory(const Chaine& shortName, unsigned int exercice) const {
+    return ParentDirectory() + "\\" + shortName + "." + Chaine::FromInt(exercice);
+}
