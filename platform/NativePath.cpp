@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "foundation/CaseFolding.h"
@@ -28,6 +29,10 @@ std::string FindNoCase(const std::string& directory, std::string_view name) {
     // Windows-1252 cannot hold converts with '?' in it and must never match, or "??" would
     // designate any two-character name of another script.
     const std::string wanted = CodePage::Utf8To1252(name);
+    // ASCII folds to ASCII and nothing else does, so an ASCII name can only match an ASCII
+    // entry of its length, compared in place (a directory is searched once per new file).
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::string found;
     while (const dirent* e = ::readdir(dir.get())) {
         const std::string_view entry(e->d_name);
@@ -35,6 +40,12 @@ std::string FindNoCase(const std::string& directory, std::string_view name) {
             return std::string(entry);
         }
         if (!found.empty()) {
+            continue;
+        }
+        if (ascii) {
+            if (entry.size() == name.size() && CaseFolding::Equals(entry, name)) {
+                found = entry;
+            }
             continue;
         }
         const std::string entry1252 = CodePage::Utf8To1252(entry);
@@ -66,10 +77,19 @@ std::string ToNative(const Chaine& path) {
     if (utf8.empty() || Exists(utf8)) {
         return utf8;
     }
-    // Walk the components, correcting the case of each one that does not exist as written.
+    // Start below the deepest directory that exists as written (usually the parent, so a new
+    // file costs one more lookup), then correct the case of each component that does not.
     std::string out;
     std::size_t pos = 0;
-    if (utf8[0] == '/') {
+    for (auto cut = utf8.find_last_of('/'); cut != std::string::npos && cut > 0;
+         cut = utf8.find_last_of('/', cut - 1)) {
+        if (Exists(utf8.substr(0, cut))) {
+            out = utf8.substr(0, cut + 1);
+            pos = cut + 1;
+            break;
+        }
+    }
+    if (pos == 0 && utf8[0] == '/') {
         out = "/";
         pos = 1;
     }

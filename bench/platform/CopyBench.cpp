@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/QelDirectorySearch.h"
 #include "platform/QelFileSystem.h"
@@ -77,8 +78,17 @@ fs::path NextTarget(const char* prefix) {
     return Root() / (prefix + std::to_string(++count));
 }
 
+// Each run starts with nothing waiting to be written, so that neither pays for the other's
+// write-back.
+void Settle(benchmark::State& state) {
+    state.PauseTiming();
+    ::sync();
+    state.ResumeTiming();
+}
+
 void BM_LayerCopy(benchmark::State& state) {
     for (auto _ : state) {
+        Settle(state);
         const fs::path dst = NextTarget("dst-layer-");
         if (!CopyTree(Chaine::FromUtf8((Root() / "src").string()), Chaine::FromUtf8(dst.string()))) {
             state.SkipWithError("copy failed");
@@ -91,6 +101,7 @@ void BM_LayerCopy(benchmark::State& state) {
 
 void BM_CpRecursive(benchmark::State& state) {
     for (auto _ : state) {
+        Settle(state);
         const std::string command =
             "cp -r '" + (Root() / "src").string() + "' '" + NextTarget("dst-cp-").string() + "'";
         if (std::system(command.c_str()) != 0) {
@@ -102,22 +113,25 @@ void BM_CpRecursive(benchmark::State& state) {
                             static_cast<long>(kFileSize));
 }
 
-BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_LayerCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Repetitions in random order (see main), so that both meet the same state of the disk.
+BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
+BENCHMARK(BM_LayerCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
 
-// Prints the runs as usual and then the ratio of the layer's time to cp's.
+// Prints the runs as usual and then the ratio of the layer's median time to cp's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.aggregate_name == "median") {
+                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto cp = m_times.find("BM_CpRecursive/iterations:3/real_time");
-        const auto layer = m_times.find("BM_LayerCopy/iterations:3/real_time");
+        const auto cp = m_times.find("BM_CpRecursive");
+        const auto layer = m_times.find("BM_LayerCopy");
         if (cp != m_times.end() && layer != m_times.end() && cp->second > 0) {
             std::printf("ratio layer / cp -r: %.2f (goal: at most 1.2)\n", layer->second / cp->second);
         }
@@ -130,7 +144,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RootCleanup cleanup;
     Root();
     RatioReporter reporter;
