@@ -92,6 +92,7 @@ TEST(QtWidgets, CheckListMirrorsTicksBothWays) {
     EXPECT_EQ(widget->item(0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(widget->item(1)->checkState(), Qt::Checked);
     EXPECT_FALSE(widget->item(0)->icon().isNull());
+    EXPECT_TRUE(QtBackend::SaveScreenshot(list, QEL_SCREENSHOT_DIR "/check-list.png"));
 
     widget->item(0)->setCheckState(Qt::Checked);  // the user ticks it
     EXPECT_EQ(list.GetCheck(0), BST_CHECKED);
@@ -248,6 +249,7 @@ TEST(QtDialogs, OwnerDrawnComboPaintsThroughTheModel) {
     combo.SetCurSel(0);
     widget->grab();
     EXPECT_EQ(combo.drawn.back(), 0);
+    EXPECT_TRUE(QtBackend::SaveScreenshot(combo, QEL_SCREENSHOT_DIR "/owner-drawn-combo.png"));
 }
 
 TEST(QtIconsTest, LibraryIconsAndFileTypes) {
