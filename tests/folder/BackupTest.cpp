@@ -162,9 +162,9 @@ TEST_F(BackupTest, TheArchiveHoldsTheFiscalYearAndRecordsTheDate) {
 }
 
 TEST_F(BackupTest, AFailedArchiveRecordsNoDate) {
-    const int result = folder.BackupExercice(temp.Family("NoSuchDir/x.zip"), "", 7, true);
-    EXPECT_NE(result, 0);
-    EXPECT_NE(result, -100);
+    // Fiscal year 7 does not exist: the builder is ready, the archive cannot be written.
+    EXPECT_EQ(folder.BackupExercice(temp.Family("x.zip"), "", 7, true), QelZipFolder::kExerciceMissing);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "x.zip"));
     EXPECT_TRUE(folder.GetLastBackupDate().IsZero());
 }
 
