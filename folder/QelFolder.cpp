@@ -132,34 +132,26 @@ void QelFolder::CloseFolderParams(const QelFolderParams* params) const {
 
 // --- [General] keys ---
 
-unsigned short QelFolder::GetMajorVersion() const {
+unsigned QelFolder::GetGeneralInt(const char* key, int defaultValue) const {
     const QelScopedLock lock(m_csQelFolder);
     m_lastError = 0;
     if (m_iniPath.IsEmpty() || IsFileExist(m_iniPath) == 0) {
         return 0;
     }
     const QelDescriptorRead params(*this);
-    return static_cast<unsigned short>(params->GetPrivateProfileIntA(kGeneral, "Major", 0));
+    return params->GetPrivateProfileIntA(kGeneral, key, defaultValue);
+}
+
+unsigned short QelFolder::GetMajorVersion() const {
+    return static_cast<unsigned short>(GetGeneralInt("Major", 0));
 }
 
 unsigned short QelFolder::GetMinorVersion() const {
-    const QelScopedLock lock(m_csQelFolder);
-    m_lastError = 0;
-    if (m_iniPath.IsEmpty() || IsFileExist(m_iniPath) == 0) {
-        return 0;
-    }
-    const QelDescriptorRead params(*this);
-    return static_cast<unsigned short>(params->GetPrivateProfileIntA(kGeneral, "Minor", 0));
+    return static_cast<unsigned short>(GetGeneralInt("Minor", 0));
 }
 
 int QelFolder::IsDemo() const {
-    const QelScopedLock lock(m_csQelFolder);
-    m_lastError = 0;
-    if (m_iniPath.IsEmpty() || IsFileExist(m_iniPath) == 0) {
-        return 0;
-    }
-    const QelDescriptorRead params(*this);
-    return static_cast<int>(params->GetPrivateProfileIntA(kGeneral, "Demo", 1));
+    return static_cast<int>(GetGeneralInt("Demo", 1));
 }
 
 std::uint64_t QelFolder::GetQelKey() const {

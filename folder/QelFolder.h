@@ -152,6 +152,8 @@ private:
     static int Create(const char* folderDir, const char* application, const char* extension,
                       unsigned short major, unsigned short minor, std::uint64_t key, const char* country);
 
+    // An integer of [General]; 0 without a descriptor file.
+    unsigned GetGeneralInt(const char* key, int defaultValue) const;
     sDate GetDate(const char* key, sTime* time) const;
     void SetDate(const char* key, const sDate& date, const sTime& time);
     void SetDateNow(const char* key);

@@ -30,6 +30,17 @@ void TellCatalogue(const QelFolder& folder, const sInfos& infos) {
     }
 }
 
+// Saves or creates the record file of `folder`; the catalogue learns the name when it worked.
+int WriteRecord(const QelFolder& folder, int (CInfosCore::*operation)(const sInfos*), const sInfos& infos) {
+    Chaine path;
+    folder.GetInfosPath(path);
+    const int status = (CInfosCore(path).*operation)(&infos);  // closed before the catalogue is told
+    if (status == 0) {
+        TellCatalogue(folder, infos);
+    }
+    return status;
+}
+
 }  // namespace
 
 int QelFolder::ReadInfos(sInfos* infos) const {
@@ -58,28 +69,12 @@ int QelFolder::ReadInfos(sInfos* infos) const {
 }
 
 int QelFolder::SaveInfos(const sInfos* infos) {
-    Chaine path;
-    GetInfosPath(path);
-    {
-        CInfosCore core(path);
-        m_lastError = core.Save(infos);
-    }
-    if (m_lastError == 0) {
-        TellCatalogue(*this, *infos);
-    }
+    m_lastError = WriteRecord(*this, &CInfosCore::Save, *infos);
     return m_lastError;
 }
 
 int QelFolder::CreateInfos(const sInfos* infos) {
-    Chaine path;
-    GetInfosPath(path);
-    {
-        CInfosCore core(path);
-        m_lastError = core.Create(infos);
-    }
-    if (m_lastError == 0) {
-        TellCatalogue(*this, *infos);
-    }
+    m_lastError = WriteRecord(*this, &CInfosCore::Create, *infos);
     return m_lastError;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/support/RatioReporter.h"
 #include "folder/QelFolder.h"
 #include "folder/sInfos.h"
 #include "tests/support/TempDir.h"
@@ -66,25 +67,6 @@ void ReadInfos_PlainPageRead(benchmark::State& state) {
 }
 BENCHMARK(ReadInfos_PlainPageRead);
 
-// Remembers the time of each benchmark so that main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                (run.benchmark_name() == "ReadInfos_QelFolder" ? m_library : m_floor) =
-                    run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Ratio() const { return m_floor > 0 ? m_library / m_floor : 0; }
-
-private:
-    double m_library = 0;
-    double m_floor = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +78,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the folder could not be built\n");
         return 1;
     }
-    RatioReporter reporter;
+    RatioReporter reporter("ReadInfos_QelFolder");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nReadInfos time / one open, page read and close: %.1f\n", reporter.Ratio());
     benchmark::Shutdown();

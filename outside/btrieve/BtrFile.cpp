@@ -293,13 +293,10 @@ void BtrFile::Close() {
 }
 
 int BtrFile::StepFirst(void* buffer, std::uint32_t& length) {
-    if (!m_file.IsOpen()) {
-        return B_FILE_NOT_OPEN;
+    if (const int status = Usable(); status != B_NO_ERROR) {
+        return status;
     }
-    if (m_crashed) {
-        return B_IO_ERROR;
-    }
-    RangeLock lock(m_file.Descriptor(), false);
+    const RangeLock lock(m_file.Descriptor(), false);
     Source source(m_file);
     BtrReader state;
     if (const int status = state.Load(source); status != B_NO_ERROR) {
@@ -319,7 +316,17 @@ int BtrFile::StepFirst(void* buffer, std::uint32_t& length) {
     return B_NO_ERROR;
 }
 
-int BtrFile::CheckWritable(const BtrReader& state, std::uint32_t length) const {
+int BtrFile::Usable() const {
+    if (!m_file.IsOpen()) {
+        return B_FILE_NOT_OPEN;
+    }
+    return m_crashed ? B_IO_ERROR : B_NO_ERROR;
+}
+
+int BtrFile::LoadWritable(Source& source, BtrReader& state, std::uint32_t length) const {
+    if (const int status = state.Load(source); status != B_NO_ERROR) {
+        return status;
+    }
     if (m_readOnly || !state.IsVersion6() || state.KeyCount() != 0 || state.Flags() != 0 ||
         !state.MapsAllPages() || state.PhysicalLength() != state.RecordLength() + 2) {
         return B_ACCESS_DENIED;
@@ -328,19 +335,13 @@ int BtrFile::CheckWritable(const BtrReader& state, std::uint32_t length) const {
 }
 
 int BtrFile::Insert(const void* record, std::uint32_t length) {
-    if (!m_file.IsOpen()) {
-        return B_FILE_NOT_OPEN;
-    }
-    if (m_crashed) {
-        return B_IO_ERROR;
-    }
-    RangeLock lock(m_file.Descriptor(), true);
-    Source source(m_file);
-    BtrReader state;
-    if (const int status = state.Load(source); status != B_NO_ERROR) {
+    if (const int status = Usable(); status != B_NO_ERROR) {
         return status;
     }
-    if (const int status = CheckWritable(state, length); status != B_NO_ERROR) {
+    const RangeLock lock(m_file.Descriptor(), true);
+    Source source(m_file);
+    BtrReader state;
+    if (const int status = LoadWritable(source, state, length); status != B_NO_ERROR) {
         return status;
     }
     const unsigned pageSize = state.PageSize();
@@ -405,19 +406,13 @@ int BtrFile::Insert(const void* record, std::uint32_t length) {
 }
 
 int BtrFile::Update(const void* record, std::uint32_t length) {
-    if (!m_file.IsOpen()) {
-        return B_FILE_NOT_OPEN;
-    }
-    if (m_crashed) {
-        return B_IO_ERROR;
-    }
-    RangeLock lock(m_file.Descriptor(), true);
-    Source source(m_file);
-    BtrReader state;
-    if (const int status = state.Load(source); status != B_NO_ERROR) {
+    if (const int status = Usable(); status != B_NO_ERROR) {
         return status;
     }
-    if (const int status = CheckWritable(state, length); status != B_NO_ERROR) {
+    const RangeLock lock(m_file.Descriptor(), true);
+    Source source(m_file);
+    BtrReader state;
+    if (const int status = LoadWritable(source, state, length); status != B_NO_ERROR) {
         return status;
     }
     if (!m_position) {

@@ -48,7 +48,10 @@ private:
     class Source;
     class RangeLock;
 
-    int CheckWritable(const BtrReader& state, std::uint32_t length) const;
+    // Status 3 for a closed file, 2 after a simulated crash, else 0.
+    int Usable() const;
+    // The current state, when the engine may write it with records of `length` bytes.
+    int LoadWritable(Source& source, BtrReader& state, std::uint32_t length) const;
     // Writes one page and flushes it, through the fault seam.
     int WritePage(std::uint32_t physical, const std::uint8_t* bytes, std::uint32_t pageSize);
     // The shadow-paging commit of a changed data page.
