@@ -56,12 +56,13 @@ bool QelFoldersMRU::Save(const QelFoldersArray& catalogue) {
     using Entry = QelFoldersArray::Entry;
     const QelRegKey key(KeyName(), HKEY_QEL_ROOT);
     key.Delete();
-    const QelFoldersArray::CSnapshot items =
-        catalogue.Items(QelFoldersArray::FilterValidPath | QelFoldersArray::FilterInMRU, Chaine());
+    const QelFoldersArray::CSnapshot items = catalogue.Items(QelFoldersArray::FilterInMRU, Chaine());
     int rank = 0;
     for (unsigned i = 0; i < items.Size(); ++i) {
-        const Entry* entry = items[i];
-        if (!entry->IsForApp(m_name)) {
+        Entry* entry = items[i];
+        // A folder loaded from the list that no pass has checked yet is checked now: an
+        // application closed before its first pass must not lose its recent folders.
+        if (!entry->IsForApp(m_name) || !entry->CheckPath(true)) {
             continue;
         }
         const QelRegKey sub(Chaine::Format("%05d", rank), key);

@@ -25,7 +25,8 @@ public:
     // sub-key without a path is skipped. Always true.
     bool Load(QelFoldersArray& catalogue, bool reset);
     // Replaces the saved list with the catalogue's entries of this application that are valid
-    // paths and in the recent list, in catalogue order. Always true.
+    // paths and in the recent list, in catalogue order; an entry whose path was not checked yet
+    // is checked first. Always true.
     bool Save(const QelFoldersArray& catalogue);
 
     const Chaine& Name() const { return m_name; }
