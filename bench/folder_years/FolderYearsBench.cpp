@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/support/RatioReporter.h"
 #include "folder/QelFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/folders/TestFolders.h"
@@ -67,25 +68,6 @@ void ExerciceNames_ReadOnceListOnce(benchmark::State& state) {
 }
 BENCHMARK(ExerciceNames_ReadOnceListOnce);
 
-// Remembers the time of each benchmark so that main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                (run.benchmark_name() == "ExerciceNames_QelFolder" ? m_library : m_floor) =
-                    run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Ratio() const { return m_floor > 0 ? m_library / m_floor : 0; }
-
-private:
-    double m_library = 0;
-    double m_floor = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +79,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the folder could not be built\n");
         return 1;
     }
-    RatioReporter reporter;
+    RatioReporter reporter("ExerciceNames_QelFolder");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nQelFolder time / one read and one listing: %.1f\n", reporter.Ratio());
     benchmark::Shutdown();
