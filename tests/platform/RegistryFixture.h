@@ -1,9 +1,12 @@
 #pragma once
-// Points the registry at a fresh database file for each test.
+// Points the registry at a fresh database file for each test, and puts the environment back
+// afterwards.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/QelRegistryDatabase.h"
 #include "tests/support/TempDir.h"
@@ -17,8 +20,24 @@ protected:
     }
     void TearDown() override {
         QelRegistryDatabase::Reset();
-        ::unsetenv("QEL_REGISTRY");
+        Restore("QEL_REGISTRY", m_savedRegistry);
+        Restore("XDG_CONFIG_HOME", m_savedConfig);
     }
     TempDir m_dir;
     std::string m_file;
+
+private:
+    static std::optional<std::string> Saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void Restore(const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    std::optional<std::string> m_savedRegistry = Saved("QEL_REGISTRY");
+    std::optional<std::string> m_savedConfig = Saved("XDG_CONFIG_HOME");
 };

@@ -137,7 +137,6 @@ TEST_F(Registry, TheDefaultFileIsBelowTheConfigurationDirectory) {
     struct stat st {};
     ASSERT_EQ(::stat((m_dir.Path() / "qel").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(Registry, ACorruptDatabaseIsReportedOnceLeftAloneAndGivesDefaults) {
