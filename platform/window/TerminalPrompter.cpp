@@ -8,6 +8,7 @@
 #include "platform/window/CButton.h"
 #include "platform/window/CDialog.h"
 #include "platform/window/CEdit.h"
+#include "platform/window/CProgressCtrl.h"
 #include "platform/window/CStatic.h"
 
 namespace {
@@ -126,8 +127,35 @@ void TerminalPrompter::RunModal(CDialog& dialog) {
 }
 
 void TerminalPrompter::Pump(CDialog& dialog) {
-    // Progress shows as the dialog's status texts would: one line per change of the first line.
-    (void)dialog;
+    if (m_tenths.find(&dialog) == m_tenths.end()) {
+        // A new dialog (or one built again at the same address): nothing of it shown yet.
+        std::erase_if(m_shown, [&dialog](const auto& e) { return e.first.first == &dialog; });
+        m_tenths[&dialog] = -1;
+    }
+    for (const CWnd* child : dialog.Children()) {
+        if (const auto* bar = dynamic_cast<const CProgressCtrl*>(child)) {
+            int lower = 0, upper = 0;
+            bar->GetRange(lower, upper);
+            const int tenth = upper > lower ? (bar->GetPos() - lower) * 10 / (upper - lower) : 0;
+            if (tenth != m_tenths[&dialog]) {
+                m_tenths[&dialog] = tenth;
+                std::fprintf(m_out, "[%d %%]\n", tenth * 10);
+            }
+            continue;
+        }
+        if (child->GetKind() != CWnd::Kind::kStatic && child->GetKind() != CWnd::Kind::kEdit) {
+            continue;
+        }
+        Chaine& shown = m_shown[{&dialog, child->GetDlgCtrlID()}];
+        const Chaine text = child->GetWindowText();
+        if (text != shown) {
+            shown = text;
+            if (!text.IsEmpty()) {
+                std::fprintf(m_out, "%s\n", text.ToUtf8().c_str());
+            }
+        }
+    }
+    std::fflush(m_out);
 }
 
 void TerminalPrompter::Beep(UINT) {

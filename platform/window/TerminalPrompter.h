@@ -1,9 +1,12 @@
 #pragma once
 // A Prompter on the terminal for the command-line tool: message boxes print their text and read
 // the answer; a modal dialog lists its texts and asks for each editable field (masked for
-// password fields), then for OK or Cancel. End of input answers Cancel / No.
+// password fields), then for OK or Cancel. End of input answers Cancel / No. A pumped dialog
+// (an operation's progress) prints each text that changed and its progress in steps of 10 %.
 
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "platform/window/Prompter.h"
 
@@ -23,4 +26,7 @@ private:
 
     std::FILE* m_in;
     std::FILE* m_out;
+    // What the last pumps printed: texts by (dialog, control id), and the tenth of progress.
+    std::map<std::pair<const CDialog*, int>, Chaine> m_shown;
+    std::map<const CDialog*, int> m_tenths;
 };

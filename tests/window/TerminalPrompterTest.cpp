@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/window/CDialog.h"
+#include "platform/window/CProgressCtrl.h"
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/TerminalPrompter.h"
 
@@ -67,6 +68,31 @@ TEST(TerminalPrompter, DialogFieldsAreAskedThenOk) {
     Terminal ended("");
     backend->SetPrompter(ended.Prompter());
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(TerminalPrompter, PumpedDialogShowsChangedTextsAndProgress) {
+    Terminal t("");
+    ScopedHeadlessBackend backend(t.Prompter());
+    CDialog dlg(28020);
+    ASSERT_TRUE(dlg.Create());
+    auto* bar = dynamic_cast<CProgressCtrl*>(dlg.GetDlgItem(64436));
+    ASSERT_NE(bar, nullptr);
+    bar->SetRange(0, 200);
+    dlg.SetDlgItemText(64442, "Alpha SA");
+    dlg.PumpMessages();
+    dlg.SetDlgItemText(64438, "Copie: Infos.btr");
+    bar->SetPos(5);  // still below 10 %
+    dlg.PumpMessages();
+    bar->SetPos(100);
+    dlg.PumpMessages();
+    dlg.PumpMessages();  // nothing new
+    const std::string out = t.Output();
+    EXPECT_NE(out.find("Alpha SA\n"), std::string::npos);
+    EXPECT_NE(out.find("Veuillez patienter"), std::string::npos);
+    EXPECT_NE(out.find("Copie: Infos.btr\n"), std::string::npos);
+    EXPECT_NE(out.find("[0 %]\n"), std::string::npos);
+    EXPECT_NE(out.find("[50 %]\n"), std::string::npos);
+    EXPECT_EQ(out.find("Copie: Infos.btr"), out.rfind("Copie: Infos.btr"));
 }
 
 }  // namespace
