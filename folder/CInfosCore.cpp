@@ -15,14 +15,18 @@ struct FileSpec {
 };
 static_assert(sizeof(sInfos) == 0x0558);
 
-// The key buffer of Open and Create: the short form of the path, cut to 259 bytes and
-// NUL-padded to 260.
+// The key buffer of Open and Create: the short form of the path, NUL-padded to 260 bytes. A
+// longer path is not cut (a cut path would name another file): it does not fit.
 struct PathKey {
     explicit PathKey(const Chaine& path) {
         const Chaine shortPath = QelPath::ShortForm(path);
-        std::strncpy(bytes, shortPath, sizeof bytes - 1);
+        fits = shortPath.GetLength() < static_cast<int>(sizeof bytes);
+        if (fits) {
+            std::memcpy(bytes, shortPath.c_str(), static_cast<std::size_t>(shortPath.GetLength()));
+        }
     }
     char bytes[260] = {};
+    bool fits = false;
 };
 
 struct ZeroKey {
@@ -52,7 +56,8 @@ void CInfosCore::Open() {
     char owner[9] = {};
     std::uint16_t length = 0;
     PathKey key(m_path);
-    m_lastStatus = BTRV(B_OPEN, m_posBlock, owner, &length, key.bytes, 0);
+    m_lastStatus =
+        key.fits ? BTRV(B_OPEN, m_posBlock, owner, &length, key.bytes, 0) : int{B_INVALID_FILENAME};
     m_open = m_lastStatus == B_NO_ERROR;
 }
 
@@ -61,7 +66,8 @@ int CInfosCore::Create(const sInfos* infos) {
     FileSpec spec;
     std::uint16_t length = sizeof spec.bytes;
     PathKey key(m_path);
-    m_lastStatus = BTRV(B_CREATE, m_posBlock, spec.bytes, &length, key.bytes, 0);
+    m_lastStatus =
+        key.fits ? BTRV(B_CREATE, m_posBlock, spec.bytes, &length, key.bytes, 0) : int{B_INVALID_FILENAME};
     m_open = false;
     if (m_lastStatus == B_NO_ERROR) {
         Open();

@@ -223,6 +223,20 @@ TEST_F(InfosTest, AMissingOrForeignRecordFileGivesTheEnginesStatus) {
     EXPECT_EQ(m_folder.GetLastError(), B_DATA_BUFFER_LENGTH);
 }
 
+TEST_F(InfosTest, ARecordPathTooLongForTheEngineIsRefusedNotCut) {
+    // 260 bytes and more would be cut to another file's name: nothing is created anywhere.
+    const std::string deep(260, 'd');
+    QelFolder folder(m_dir.Family(deep.substr(0, 200) + "/" + deep.substr(0, 60) + "/Acme.qel"));
+    std::filesystem::create_directories(m_dir.Path() / deep.substr(0, 200) / deep.substr(0, 60));
+    sInfos infos = Record("Acme");
+    EXPECT_EQ(folder.CreateInfos(&infos), B_INVALID_FILENAME);
+    EXPECT_EQ(folder.ReadInfos(&infos), B_INVALID_FILENAME);
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path() / deep.substr(0, 200) / deep.substr(0, 60)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path() / deep.substr(0, 200)),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 class RecordingHook : public QelFolderCatalogueHook {
 public:
     void RaisonSocialeChanged(const QelFolder& folder, const Chaine& raisonSociale) override {
