@@ -127,6 +127,7 @@ TEST(QtDialogs, ModalRunWithTypingAndButtons) {
         auto* edit = WidgetOf<QLineEdit>(dlg.edit);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(QApplication::activeModalWidget(), QtBackend::Widget(dlg));
         auto* ok = WidgetOf<QAbstractButton>(*dlg.GetDlgItem(IDOK));
         QTest::keyClicks(edit, "faux");
         EXPECT_EQ(dlg.edit.GetWindowText(), Chaine("faux"));

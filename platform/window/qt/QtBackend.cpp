@@ -32,6 +32,8 @@ void QtBackend::RunModal(CDialog& dialog) {
     if (widget == nullptr || dialog.IsEnded()) {
         return;
     }
+    // exec makes the dialog modal only when it shows it.
+    widget->hide();
     widget->exec();
     if (!dialog.IsEnded()) {
         dialog.EndDialog(IDCANCEL);
