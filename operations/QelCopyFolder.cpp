@@ -1,0 +1,198 @@
+#include "operations/QelCopyFolder.h"
+
+#include "foundation/CaseFolding.h"
+#include "foundation/QelAppVariables.h"
+#include "foundation/QelPath.h"
+#include "operations/QelCopyFolderDlg.h"
+#include "operations/QelCopyFolderJournal.h"
+#include "outside/rizar32/FileIterator.h"
+#include "platform/QelFile.h"
+
+namespace {
+
+// Every occurrence of `what` in `text` (ignoring case) replaced by `with`.
+Chaine ReplaceNoCase(const Chaine& text, const Chaine& what, const Chaine& with) {
+    if (what.IsEmpty()) {
+        return text;
+    }
+    const std::string_view in = text.View();
+    const std::size_t n = static_cast<std::size_t>(what.GetLength());
+    Chaine out;
+    std::size_t i = 0;
+    while (i < in.size()) {
+        if (in.size() - i >= n && CaseFolding::Equals(in.substr(i, n), what.View())) {
+            out += with;
+            i += n;
+        } else {
+            out += in[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QelCopyFolder::QelCopyFolder(CWnd* parent) : m_pParentWnd(parent) {}
+
+QelCopyFolder::QelCopyFolder(const QelCopyFolder& other) = default;
+QelCopyFolder& QelCopyFolder::operator=(const QelCopyFolder& other) = default;
+QelCopyFolder::~QelCopyFolder() = default;
+
+bool QelCopyFolder::SetSource(const QelFolder& folder, const Chaine& applicationName) {
+    SetLastError(0, Chaine(), nullptr);
+    const Chaine descriptor = folder.GetIniPath();
+    if (!QelPath::FileExists(descriptor)) {
+        SetLastError(-10, descriptor, nullptr);
+        return false;
+    }
+    m_SourceFolder = folder;
+    m_sSourceAppName = applicationName.IsEmpty() ? QelAppVariables::Name() : applicationName;
+    return true;
+}
+
+void QelCopyFolder::SetDest(const QelFolder& folder, bool overwrite, const Chaine& destShortName,
+                            const Chaine& destLabel) {
+    SetLastError(0, Chaine(), nullptr);
+    m_sDestShortName = destShortName;
+    m_sDestAppLabel = destLabel;
+    m_DestFolder = folder;
+    m_bOverwrite = overwrite;
+}
+
+void QelCopyFolder::AddExtraSourceName(const Chaine& sourceName, const Chaine& destName) {
+    m_ExtraSourceNames.Set(sourceName, destName.IsEmpty() ? sourceName : destName);
+}
+
+void QelCopyFolder::AddExtraSourceNames(FDictionnaryNoCase<Chaine>& names) {
+    for (const auto& [source, dest] : names) {
+        m_ExtraSourceNames.Set(source, dest);
+    }
+}
+
+bool QelCopyFolder::Copy() {
+    return Do(false);
+}
+
+bool QelCopyFolder::Move() {
+    return Do(true);
+}
+
+Chaine QelCopyFolder::GetSourceShortName() {
+    Chaine name;
+    m_SourceFolder.GetSoftware(name);
+    return name;
+}
+
+Chaine QelCopyFolder::GetDestShortName() {
+    Chaine name;
+    m_DestFolder.GetSoftware(name);
+    if (name.IsEmpty()) {
+        name = m_sDestShortName;
+    }
+    if (name.IsEmpty()) {
+        name = GetSourceShortName();
+    }
+    return name;
+}
+
+Chaine QelCopyFolder::GetSubPath(const Chaine& path, const Chaine& root) {
+    if (path.IsEmpty()) {
+        return path;
+    }
+    Chaine sub = path.Mid(root.GetLength());
+    if (!sub.IsEmpty() && sub[0] == '\\') {
+        sub = sub.Mid(1);
+    }
+    return sub;
+}
+
+bool QelCopyFolder::GetSourceNames(const Chaine& directory, const Chaine& pattern,
+                                   FDictionnaryNoCase<Chaine>& result) {
+    FileIterator it;
+    it.AddNameInclude(pattern);
+    it.IncludeFolders(true);
+    it.SetDepth(1);
+    it.SetRoot(directory);
+    for (const Chaine& path : it.GetFiles()) {
+        const Chaine relative = GetSubPath(path, directory);
+        // Names of the folder directory itself: what lies deeper follows its directory, and
+        // listing it apart would process it twice.
+        if (!relative.IsEmpty() && relative.FindOneOf("\\/") < 0) {
+            result.Set(relative, relative);
+        }
+    }
+    return true;
+}
+
+bool QelCopyFolder::GetSourceNames(FDictionnaryNoCase<Chaine>& names) {
+    Chaine sourceDir;
+    m_SourceFolder.GetFolderDirPath(sourceDir);
+    names.Set(QelPath::FileName(m_SourceFolder.GetIniPath()), QelPath::FileName(m_DestFolder.GetIniPath()));
+    names.Set("infos.btr", "infos.btr");
+    if (!GetSourceNames(sourceDir, "*.qel", names)) {
+        return false;
+    }
+    const Chaine sourceShort = GetSourceShortName();
+    const Chaine destShort = GetDestShortName();
+    FDictionnaryNoCase<Chaine> application;
+    if (!GetSourceNames(sourceDir, sourceShort + ".*", application)) {
+        return false;
+    }
+    for (const auto& [key, value] : application) {
+        names.Set(key, ReplaceNoCase(value, sourceShort, destShort));
+    }
+    for (const auto& [key, value] : m_ExtraSourceNames) {
+        names.Set(key, value);
+    }
+    return true;
+}
+
+bool QelCopyFolder::GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& objects) {
+    Chaine sourceDir;
+    m_SourceFolder.GetFolderDirPath(sourceDir);
+    for (const auto& entry : names) {
+        const Chaine path = QelPath::Join(sourceDir, entry.first);
+        objects.Add(path);
+        if (!QelPath::FileExists(path)) {
+            FileIterator it;
+            it.AddNameInclude("*.*");
+            it.AddNameExclude("*.lkf");
+            it.AddNameExclude("*.lck");
+            it.IncludeFolders(true);
+            it.SetRoot(path);
+            for (const Chaine& inside : it.GetFiles()) {
+                objects.Add(inside);
+            }
+        }
+    }
+    return true;
+}
+
+Chaine QelCopyFolder::GetDestPathName(const Chaine& object, FDictionnaryNoCase<Chaine>& names) {
+    Chaine sourceDir;
+    m_SourceFolder.GetFolderDirPath(sourceDir);
+    const Chaine relative = GetSubPath(object, sourceDir);
+    const int cut = relative.Find('\\');
+    const Chaine head = cut < 0 ? relative : relative.Left(cut);
+    const Chaine tail = cut < 0 ? Chaine() : relative.Mid(cut + 1);
+    const Chaine* value = names.FindValue(head);
+    if (value == nullptr) {
+        return Chaine();
+    }
+    Chaine destDir;
+    m_DestFolder.GetFolderDirPath(destDir);
+    Chaine dest = QelPath::Join(destDir, *value);
+    if (!tail.IsEmpty()) {
+        dest = QelPath::Join(dest, tail);
+    }
+    return dest;
+}
+
+void QelCopyFolder::SetLastError(int code, const Chaine& file, QelCopyFolderDlg* dialog) {
+    m_nLastError = code;
+    m_sLastErrorFile = file;
+    if (dialog != nullptr) {
+        dialog->ShowError(code, file);
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+// QelCopyFolder: copies or moves one folder to a destination folder, which may belong to another
+// application of the family and may already exist.
+//
+//     QelCopyFolder copy(parentWindow);
+//     if (!copy.SetSource(QelFolder(source), "Alpha Comptabilité")) ...
+//     copy.SetDest(QelFolder(dest), false, "Beta", "Beta Gestion");
+//     if (!copy.Copy()) { copy.GetLastError(); copy.GetLastErrorFile(); }
+//
+// What makes up a folder (the name map): the descriptor (under the destination's descriptor
+// name), "infos.btr", every "*.qel" file, every entry named "<source short name>.*" (the
+// fiscal-year directories and the application's own files, renamed for the destination's short
+// name), then the extra source names of the caller. Everything below an entry follows it.
+//
+// A run locks every file it will read or write before it writes anything: each file is opened
+// with no sharing, so a file open elsewhere (error 32) stops the run before anything was
+// copied; missing destination files and directories are created in advance (placeholders).
+// Files named "*.lkf" or "*.lck" are never locked, copied or moved. Each file is unlocked just
+// before it is processed. A run that fails or is cancelled is undone: copies deleted, moved
+// files moved back, files that it replaced and the destination descriptor given back their
+// earlier content, and what locking created removed again. A successful run gives the
+// destination a new folder key ("Demo" = "0") and asks the running application's catalogue to
+// refresh.
+//
+// At an existing destination without the overwrite flag, its "infos.btr" and "*.qel" files
+// stay as they are, the source descriptor's sections it lacks (but "General") are added to its
+// descriptor, and any other file that exists there fails the run with 183.
+//
+// Errors: negative codes are the engine's own (-1 a descriptor path is empty, -2 the source
+// descriptor does not exist, -3 source and destination are the same folder, -4 no name for the
+// destination application, -10 SetSource with a missing descriptor); positive codes are the
+// platform's (2, 32 in use, 123 no destination, 183 exists, 4 out of open files, 112 disk full,
+// ...). With a progress dialog every error is shown at once.
+//
+// Runs on the user-interface thread (the progress dialog is pumped from it); one operation at
+// a time per object.
+
+#include <memory>
+
+#include "folder/QelFolder.h"
+#include "foundation/Chaine.h"
+#include "foundation/FDictionnaryNoCase.h"
+#include "foundation/PTableau.h"
+
+class CWnd;
+class QelCopyFolderDlg;
+class QelCopyFolderJournal;
+class QelFile;
+
+class QelCopyFolder {
+public:
+    explicit QelCopyFolder(CWnd* parent = nullptr);
+    QelCopyFolder(const QelCopyFolder& other);
+    QelCopyFolder& operator=(const QelCopyFolder& other);
+    virtual ~QelCopyFolder();
+
+    // False (-10 and the descriptor path) when the folder's descriptor is not an existing file.
+    // An empty application name takes the running application's name.
+    bool SetSource(const QelFolder& folder, const Chaine& applicationName);
+    // Nothing is validated here; the run does it.
+    void SetDest(const QelFolder& folder, bool overwrite, const Chaine& destShortName,
+                 const Chaine& destLabel);
+    // Another entry of the source folder directory to copy (relative names; an empty
+    // destination name keeps the source name). An entry of the same name is replaced.
+    void AddExtraSourceName(const Chaine& sourceName, const Chaine& destName);
+    void AddExtraSourceNames(FDictionnaryNoCase<Chaine>& names);
+
+    bool Copy();
+    bool Move();
+
+    int GetLastError() const { return m_nLastError; }
+    Chaine GetLastErrorFile() const { return m_sLastErrorFile; }
+
+protected:
+    // Which entries of the source folder directory make up the folder, and their names at the
+    // destination (relative to the folder directories). False when a scan fails.
+    virtual bool GetSourceNames(FDictionnaryNoCase<Chaine>& names);
+
+    // The entries directly in `directory` that match `pattern`, each mapped to itself.
+    bool GetSourceNames(const Chaine& directory, const Chaine& pattern, FDictionnaryNoCase<Chaine>& result);
+    // The full source paths of every entry of the name map and of everything below it, in
+    // processing order (a directory before its contents).
+    bool GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& objects);
+    // The destination path of a source object; empty when its first component is not in the map.
+    Chaine GetDestPathName(const Chaine& object, FDictionnaryNoCase<Chaine>& names);
+    Chaine GetSourceShortName();
+    Chaine GetDestShortName();
+    // The path less as many leading bytes as the root has, and one leading backslash.
+    static Chaine GetSubPath(const Chaine& path, const Chaine& root);
+    // Records the error; a non-null dialog shows it at once.
+    void SetLastError(int code, const Chaine& file, QelCopyFolderDlg* dialog);
+
+    // --- The run ---
+    bool Do(bool move);
+    bool Do(bool move, QelCopyFolderDlg* dialog);
+    bool ProcessObject(bool move, const Chaine& object, FDictionnaryNoCase<Chaine>& names,
+                       QelCopyFolderDlg* dialog, bool undo);
+    // Adds the source descriptor's sections (but "General") to an existing destination
+    // descriptor: only those it lacks, unless the overwrite flag is set.
+    bool CopyExxContents(const Chaine& source, const Chaine& dest, QelCopyFolderDlg* dialog);
+
+    // --- Locks: an open with no sharing per file; missing files and directories created ---
+    bool LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool lock);
+    bool UnlockFile(const Chaine& path, QelCopyFolderDlg* dialog) { return LockFile(path, dialog, false); }
+    bool LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool lock);
+    bool UnlockDir(const Chaine& path, QelCopyFolderDlg* dialog) { return LockDir(path, dialog, false); }
+    // The source object, then its destination (unless it is the same path).
+    bool LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>& names, QelCopyFolderDlg* dialog);
+    // Ends every run that reached locking: placeholders deleted, locks released; after a
+    // failure the directories that locking created are removed too (when empty).
+    void ReleaseLocks(bool succeeded, QelCopyFolderDlg* dialog);
+
+private:
+    // Removes position k of the created objects and keeps the index in step.
+    void RemoveCreated(int position);
+    void AddCreated(const Chaine& path);
+    // The undo of a failed run that is not tied to one object: the destination descriptor and
+    // fiscal-year directory 0 as they were before the run.
+    void UndoDestination();
+
+    QelFolder m_SourceFolder;
+    QelFolder m_DestFolder;
+    CWnd* m_pParentWnd;
+    int m_nLastError = 0;
+    Chaine m_sLastErrorFile;
+    FDictionnaryNoCase<Chaine> m_ExtraSourceNames;
+    FDictionnaryNoCase<std::shared_ptr<QelFile>> m_LockHandles;
+    PTableau<Chaine> m_CreatedObjects;
+    FDictionnaryNoCase<int> m_CreatedIndex;
+    Chaine m_sSourceAppName;
+    Chaine m_sDestShortName;
+    Chaine m_sDestAppLabel;
+    bool m_bOverwrite = false;
+
+    // What the running operation wrote at the destination, for its undo.
+    std::shared_ptr<QelCopyFolderJournal> m_journal;
+};

@@ -1,0 +1,73 @@
+#include "operations/QelCopyFolderJournal.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "foundation/QelPath.h"
+#include "outside/rizar32/QelIniFile.h"
+#include "platform/LastError.h"
+#include "platform/QelFileSystem.h"
+
+namespace {
+
+// A hidden name beside `path` that no other run of any process uses.
+Chaine AsideName(const Chaine& path) {
+    static std::atomic<unsigned> counter{0};
+    return QelPath::DirectoryPart(path) +
+           Chaine::Format(".qelcopy-%ld-%u-", static_cast<long>(::getpid()), ++counter) +
+           QelPath::FileName(path);
+}
+
+}  // namespace
+
+bool QelCopyFolderJournal::Begin(const Chaine& destDescriptor, const Chaine& exercice0Dir) {
+    m_descriptor = destDescriptor;
+    m_written.RemoveAll();
+    m_descriptorBytes.clear();
+    m_hadExercice0 = !exercice0Dir.IsEmpty() && QelPath::DirectoryExists(exercice0Dir);
+    m_hadDescriptor = QelPath::FileExists(destDescriptor);
+    return !m_hadDescriptor ||
+           QelFileSystem::ReadWholeFile(destDescriptor, m_descriptorBytes, QelIniFile::kMaxFileSize);
+}
+
+bool QelCopyFolderJournal::BeforeWrite(const Chaine& dest, bool created) {
+    if (created || !QelPath::FileExists(dest)) {
+        m_written.Set(dest, Chaine());
+        return true;
+    }
+    const Chaine aside = AsideName(dest);
+    if (!QelFileSystem::MoveFileEx(dest, aside, 0)) {
+        return false;
+    }
+    m_written.Set(dest, aside);
+    return true;
+}
+
+bool QelCopyFolderJournal::Restore(const Chaine& dest) {
+    const Chaine aside = m_written.Get(dest);
+    m_written.Remove(dest);
+    return aside.IsEmpty() ||
+           QelFileSystem::MoveFileEx(aside, dest, QelFileSystem::MOVEFILE_REPLACE_EXISTING);
+}
+
+bool QelCopyFolderJournal::RestoreDescriptor() const {
+    if (!m_hadDescriptor) {
+        return !QelPath::FileExists(m_descriptor) || QelFileSystem::DeleteFile(m_descriptor);
+    }
+    std::string now;
+    if (QelFileSystem::ReadWholeFile(m_descriptor, now, QelIniFile::kMaxFileSize) &&
+        now == m_descriptorBytes) {
+        return true;
+    }
+    return QelFileSystem::WriteFileAtomic(m_descriptor, m_descriptorBytes);
+}
+
+void QelCopyFolderJournal::Commit() {
+    for (const auto& entry : m_written) {
+        if (!entry.second.IsEmpty()) {
+            QelFileSystem::DeleteFile(entry.second);
+        }
+    }
+    m_written.RemoveAll();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What a copy or move run wrote at its destination, so that undoing it gives back exactly what
+// was there before the run: files it created are removed by the undo of their object, files it
+// replaced are kept aside (renamed to a hidden name beside them) until the run ends and come
+// back on an undo, and the destination descriptor (which a merge or the new key rewrite in
+// place) is kept as bytes and written back. A run that succeeds deletes what it kept aside.
+
+#include <string>
+
+#include "foundation/Chaine.h"
+#include "foundation/FDictionnaryNoCase.h"
+
+class QelCopyFolderJournal {
+public:
+    // Before the run writes anything: what the destination descriptor and fiscal-year
+    // directory 0 are now. False when the descriptor exists and cannot be read.
+    bool Begin(const Chaine& destDescriptor, const Chaine& exercice0Dir);
+
+    // The run is about to put a file at `dest`; `created` tells that the file there is a
+    // placeholder of locking (nothing was there before). A file that was there is renamed
+    // aside first. False, with the platform's last error, when that fails.
+    bool BeforeWrite(const Chaine& dest, bool created);
+    // Whether the run put a file at `dest` (and so may take it away again).
+    bool Wrote(const Chaine& dest) const { return m_written.Contains(dest); }
+    // The undo has taken the run's file away from `dest`: the file that was there comes back.
+    // False, with the platform's last error, when it cannot.
+    bool Restore(const Chaine& dest);
+
+    // Whether fiscal-year directory 0 of the destination existed before the run.
+    bool HadExercice0() const { return m_hadExercice0; }
+    // Whether the destination descriptor existed before the run.
+    bool HadDescriptor() const { return m_hadDescriptor; }
+    // Gives the destination descriptor back the bytes it had before the run (when it changed);
+    // deletes it when the run created it. False with the platform's last error.
+    bool RestoreDescriptor() const;
+
+    // The run succeeded: what was kept aside is deleted.
+    void Commit();
+
+private:
+    Chaine m_descriptor;
+    bool m_hadDescriptor = false;
+    bool m_hadExercice0 = false;
+    std::string m_descriptorBytes;
+    // Destination path -> the path its earlier file was renamed to (empty: none was there).
+    FDictionnaryNoCase<Chaine> m_written;
+};

@@ -1,0 +1,158 @@
+// The locks of a copy or move run: an open with no sharing per file (so that no other process
+// can open a file the run has not processed yet), and the destination files and directories
+// that do not exist yet created in advance, remembered in creation order.
+
+#include "foundation/QelPath.h"
+#include "operations/QelCopyFolder.h"
+#include "operations/QelCopyFolderDlg.h"
+#include "platform/LastError.h"
+#include "platform/QelFile.h"
+#include "platform/QelFileSystem.h"
+
+namespace {
+
+constexpr unsigned kLocking = 64410;
+constexpr unsigned kUnlocking = 64411;
+
+// Shows the step; false when the user has cancelled a lock (an unlock goes on regardless).
+bool ShowLockStep(QelCopyFolderDlg* dialog, const Chaine& path, bool lock) {
+    if (dialog == nullptr) {
+        return true;
+    }
+    const bool goOn = dialog->ShowAction(Chaine::Load(lock ? kLocking : kUnlocking) + path);
+    return goOn || !lock;
+}
+
+}  // namespace
+
+void QelCopyFolder::AddCreated(const Chaine& path) {
+    m_CreatedIndex.Set(path, m_CreatedObjects.Add(path));
+}
+
+void QelCopyFolder::RemoveCreated(int position) {
+    m_CreatedIndex.Remove(std::as_const(m_CreatedObjects)[position]);
+    m_CreatedObjects.RemoveAt(position);
+    for (int i = 0; i < m_CreatedIndex.GetSize(); ++i) {
+        int& value = m_CreatedIndex.GetValueAt(i);
+        if (value > position) {
+            --value;
+        }
+    }
+}
+
+bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool lock) {
+    if (!ShowLockStep(dialog, path, lock)) {
+        return false;
+    }
+    const bool locked = m_LockHandles.Contains(path);
+    if (locked == lock) {
+        return true;
+    }
+    if (QelPath::DirectoryExists(path)) {
+        return true;
+    }
+    if (!lock) {
+        if (const auto* handle = m_LockHandles.FindValue(path)) {
+            (*handle)->Close();
+        }
+        m_LockHandles.Remove(path);
+        const int created = m_CreatedIndex.Get(path, -1);
+        if (created >= 0 && QelFileSystem::DeleteFile(path)) {
+            RemoveCreated(created);
+        }
+        return true;
+    }
+    if (path.IsEmpty()) {
+        // No destination name for this object (a sub-path given as an extra source name).
+        SetLastError(static_cast<int>(ERROR_INVALID_NAME), path, dialog);
+        return false;
+    }
+    if (!LockDir(QelPath::ParentDirectory(path), dialog, true)) {
+        return false;
+    }
+    auto file = std::make_shared<QelFile>();
+    if (!file->Open(path, QelFile::GenericRead, QelFile::ShareNone, QelFile::Disposition::OpenAlways)) {
+        SetLastError(static_cast<int>(QelGetLastError()), path, dialog);
+        return false;
+    }
+    const bool existed = QelGetLastError() == ERROR_ALREADY_EXISTS;
+    m_LockHandles.Set(path, std::move(file));
+    if (!existed) {
+        AddCreated(path);
+    }
+    return true;
+}
+
+bool QelCopyFolder::LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool lock) {
+    if (!ShowLockStep(dialog, path, lock)) {
+        return false;
+    }
+    if (!lock) {
+        const int created = m_CreatedIndex.Get(path, -1);
+        if (created >= 0 && QelFileSystem::RemoveDirectory(path)) {
+            RemoveCreated(created);
+        }
+        return true;
+    }
+    if (QelPath::DirectoryExists(path) || QelPath::IsBareRoot(path)) {
+        return true;
+    }
+    if (path.IsEmpty()) {
+        SetLastError(static_cast<int>(ERROR_PATH_NOT_FOUND), path, dialog);
+        return false;
+    }
+    if (!LockDir(QelPath::ParentDirectory(path), dialog, true)) {
+        return false;
+    }
+    if (!QelFileSystem::CreateDirectory(path)) {
+        SetLastError(static_cast<int>(QelGetLastError()), path, dialog);
+        return false;
+    }
+    AddCreated(path);
+    return true;
+}
+
+bool QelCopyFolder::LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>& names,
+                               QelCopyFolderDlg* dialog) {
+    const Chaine dest = GetDestPathName(object, names);
+    if (!LockFile(object, dialog, true)) {
+        return false;
+    }
+    if (object.EqualsNoCase(dest.View())) {
+        return true;
+    }
+    if (QelPath::FileExists(object)) {
+        return LockFile(dest, dialog, true);
+    }
+    return LockDir(dest, dialog, true);
+}
+
+void QelCopyFolder::ReleaseLocks(bool succeeded, QelCopyFolderDlg* dialog) {
+    // Each pass goes from the last created object to the first; a pass that removes nothing
+    // (a placeholder or directory that cannot go) ends it, leaving those behind.
+    int before = -1;
+    while (!m_CreatedObjects.IsEmpty() && m_CreatedObjects.GetSize() != before) {
+        before = m_CreatedObjects.GetSize();
+        for (int i = m_CreatedObjects.GetSize() - 1; i >= 0; --i) {
+            if (i >= m_CreatedObjects.GetSize()) {
+                continue;
+            }
+            const Chaine object = std::as_const(m_CreatedObjects)[i];
+            if (QelPath::FileExists(object)) {
+                UnlockFile(object, dialog);
+            } else if (!succeeded) {
+                UnlockDir(object, dialog);
+            } else {
+                RemoveCreated(i);
+            }
+        }
+    }
+    // What could not be removed is forgotten: the run is over.
+    m_CreatedObjects.RemoveAll();
+    m_CreatedIndex.RemoveAll();
+    while (!m_LockHandles.IsEmpty()) {
+        const Chaine first = m_LockHandles.GetKeyAt(0);
+        UnlockFile(first, dialog);
+        m_LockHandles.Remove(first);  // in case the unlock left it (a path that became a directory)
+    }
+}

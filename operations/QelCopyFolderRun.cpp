@@ -1,0 +1,280 @@
+// The copy or move run: checks, progress window, locks, processing of each object, the new
+// identity of the destination, and the undo of a run that fails or is cancelled.
+
+#include "catalogue/QelDynFolders.h"
+#include "foundation/QelAppVariables.h"
+#include "foundation/QelPath.h"
+#include "operations/QelCopyFolder.h"
+#include "operations/QelCopyFolderDlg.h"
+#include "operations/QelCopyFolderFault.h"
+#include "operations/QelCopyFolderJournal.h"
+#include "outside/rizar32/QelFileFunctions.h"
+#include "outside/rizar32/QelIniFile.h"
+#include "platform/LastError.h"
+#include "platform/QelFileSystem.h"
+
+namespace {
+
+constexpr unsigned kMoving = 64413;
+constexpr unsigned kCopying = 64414;
+
+int LastPlatformError(unsigned fallback = ERROR_IO_DEVICE) {
+    const unsigned code = QelGetLastError();
+    return static_cast<int>(code != 0 ? code : fallback);
+}
+
+}  // namespace
+
+bool QelCopyFolder::Do(bool move) {
+    SetLastError(0, Chaine(), nullptr);
+    QelCopyFolderDlg dialog(m_pParentWnd);
+    const Chaine source = m_SourceFolder.GetIniPath();
+    const Chaine dest = m_DestFolder.GetIniPath();
+    dialog.m_sSourcePath = source;
+    dialog.m_sDestPath = dest;
+    dialog.m_bMove = move;
+
+    if (source.IsEmpty() || dest.IsEmpty()) {
+        SetLastError(-1, Chaine(), &dialog);
+        return false;
+    }
+    if (!QelPath::FileExists(source)) {
+        SetLastError(-2, source, &dialog);
+        return false;
+    }
+    // One directory holds one descriptor per application: same directory and extension is the
+    // same folder.
+    if (QelPath::DirectoryPart(source).EqualsNoCase(QelPath::DirectoryPart(dest).View()) &&
+        QelPath::Extension(source).EqualsNoCase(QelPath::Extension(dest).View())) {
+        SetLastError(-3, dest, &dialog);
+        return false;
+    }
+
+    Chaine sourceCompany;
+    if (!m_SourceFolder.GetRaisonSociale(sourceCompany)) {
+        sourceCompany.Empty();
+    }
+    Chaine destCompany;
+    if (!m_DestFolder.GetRaisonSociale(destCompany)) {
+        destCompany.Empty();
+    }
+    Chaine destApplication = m_sDestAppLabel;
+    if (destApplication.IsEmpty()) {
+        destApplication =
+            m_sDestShortName.IsEmpty() || m_sDestShortName.EqualsNoCase(GetSourceShortName().View())
+                ? m_sSourceAppName
+                : m_sDestShortName;
+    }
+    dialog.m_sSourceRaison = sourceCompany;
+    dialog.m_sDestRaison = destCompany.IsEmpty() ? sourceCompany : destCompany;
+    dialog.m_sSourceApp = m_sSourceAppName;
+    dialog.m_sDestApp = destApplication.IsEmpty() ? m_sSourceAppName : destApplication;
+    if (dialog.m_sDestApp.IsEmpty()) {
+        SetLastError(-4, dest, &dialog);
+        return false;
+    }
+
+    dialog.Create(QelCopyFolderDlg::IDD, m_pParentWnd);
+    const bool result = Do(move, &dialog);
+    dialog.DestroyWindow();
+    return result;
+}
+
+bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
+    FDictionnaryNoCase<Chaine> names;
+    if (!GetSourceNames(names)) {
+        return false;
+    }
+    PTableau<Chaine> objects;
+    if (!GetSourceObjects(names, objects)) {
+        return false;
+    }
+    const int count = objects.GetSize();
+    if (dialog != nullptr) {
+        dialog->SetRange(0, count);
+        dialog->ShowWindow(SW_SHOW);
+        dialog->UpdateWindow();
+    }
+    const Chaine destShort = GetDestShortName();
+    const Chaine destDescriptor = m_DestFolder.GetIniPath();
+
+    // What the destination holds now, so that a failed run gives it back.
+    Chaine exercice0;
+    m_DestFolder.GetExerciceDirPath(destShort, exercice0, -1);
+    m_journal = std::make_shared<QelCopyFolderJournal>();
+    if (!m_journal->Begin(destDescriptor, exercice0)) {
+        SetLastError(LastPlatformError(), destDescriptor, dialog);
+        return false;
+    }
+
+    bool ok = true;
+    for (const Chaine& object : std::as_const(objects)) {
+        if (!LockObject(object, names, dialog)) {
+            ok = false;
+            break;
+        }
+    }
+
+    PTableau<Chaine> processed;
+    if (ok) {
+        const Chaine label = Chaine::Load(move ? kMoving : kCopying);
+        for (int i = 0; i < count && ok; ++i) {
+            const Chaine& object = std::as_const(objects)[i];
+            if (dialog != nullptr && !dialog->Progress(i, label + object)) {
+                ok = false;
+            } else if (ProcessObject(move, object, names, dialog, false)) {
+                processed.Add(object);
+            } else {
+                ok = false;
+            }
+        }
+        if (ok && dialog != nullptr && !dialog->Progress(count, Chaine())) {
+            ok = false;
+        }
+        if (ok) {
+            // The new identity is written into files that may still be locked (those kept
+            // at an existing destination).
+            Chaine infos;
+            if (m_DestFolder.GetInfosPath(infos)) {
+                UnlockFile(infos, nullptr);
+            }
+            UnlockFile(destDescriptor, nullptr);
+            QelSetLastError(0);
+            if (!m_DestFolder.Create(destShort, m_DestFolder.GetMajorVersion(),
+                                     m_DestFolder.GetMinorVersion(), 0, m_DestFolder.GetCountry(false))) {
+                SetLastError(LastPlatformError(ERROR_CANNOT_MAKE), destDescriptor, dialog);
+                ok = false;
+            }
+        }
+    }
+
+    if (QelDynFolders* catalogue = QelDynFolders::Find(QelAppVariables::ShortName())) {
+        catalogue->Refresh();
+    }
+
+    if (!ok) {
+        for (const Chaine& object : std::as_const(processed)) {
+            ProcessObject(move, object, names, dialog, true);
+        }
+        UndoDestination();
+    } else {
+        if (move) {
+            for (int i = count - 1; i >= 0; --i) {
+                const Chaine& object = std::as_const(objects)[i];
+                if (QelPath::DirectoryExists(object)) {
+                    QelFileSystem::RemoveDirectory(object);
+                }
+            }
+        }
+        m_journal->Commit();
+    }
+    ReleaseLocks(ok, dialog);
+    m_journal.reset();
+    return ok;
+}
+
+void QelCopyFolder::UndoDestination() {
+    UnlockFile(m_DestFolder.GetIniPath(), nullptr);
+    Chaine exercice0;
+    m_DestFolder.GetExerciceDirPath(GetDestShortName(), exercice0, -1);
+    if (!exercice0.IsEmpty() && !m_journal->HadExercice0()) {
+        QelFileSystem::RemoveDirectory(exercice0);
+    }
+    m_journal->RestoreDescriptor();
+}
+
+bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryNoCase<Chaine>& names,
+                                  QelCopyFolderDlg* dialog, bool undo) {
+    const Chaine dest = GetDestPathName(object, names);
+    if (!QelPath::FileExists(undo && move ? dest : object)) {
+        return true;  // directories were made by locking; vanished files are skipped
+    }
+    if (undo && !m_journal->Wrote(dest)) {
+        return true;  // the destination kept its own file (or had it merged): it stays
+    }
+    const bool created = m_CreatedIndex.Contains(dest);
+    if (!m_bOverwrite && !undo && !created) {
+        // The destination existed before the run.
+        const Chaine name = QelPath::FileName(dest);
+        if (name.EqualsNoCase("infos.btr") || QelPath::Extension(dest).EqualsNoCase("qel")) {
+            return true;
+        }
+        if (dest.EqualsNoCase(m_DestFolder.GetIniPath())) {
+            return CopyExxContents(object, dest, dialog);
+        }
+        SetLastError(static_cast<int>(ERROR_ALREADY_EXISTS), dest, dialog);
+        return false;
+    }
+    if (!QelPath::FileExists(dest)) {
+        SetLastError(static_cast<int>(ERROR_INVALID_NAME), dest, dialog);
+        return false;
+    }
+    const Chaine from = undo && move ? dest : object;
+    const Chaine to = undo && move ? object : dest;
+    UnlockFile(from, nullptr);
+    UnlockFile(to, nullptr);
+    if (from.EqualsNoCase(to.View())) {
+        return true;
+    }
+    if (!undo && !m_journal->BeforeWrite(to, created)) {
+        SetLastError(LastPlatformError(), to, dialog);
+        return false;
+    }
+    if (undo && !move) {
+        if (!QelFileSystem::DeleteFile(to)) {
+            SetLastError(LastPlatformError(), to, dialog);
+            return false;
+        }
+    } else {
+        unsigned fault = QelCopyFolderFault::Check(from, to);
+        const bool written = fault == 0 && (move ? SafeMoveFileEx(from, to, 3) != 0
+                                                 : QelFileSystem::CopyFile(from, to, false));
+        if (!written) {
+            const int code = fault != 0 ? static_cast<int>(fault) : LastPlatformError();
+            if (!undo) {
+                m_journal->Restore(to);  // the file put aside goes back where it was
+            }
+            SetLastError(code, from + "/" + to, dialog);
+            return false;
+        }
+    }
+    if (undo && !m_journal->Restore(dest)) {
+        SetLastError(LastPlatformError(), dest, dialog);
+        return false;
+    }
+    return true;
+}
+
+bool QelCopyFolder::CopyExxContents(const Chaine& source, const Chaine& dest, QelCopyFolderDlg* dialog) {
+    if (!QelPath::FileExists(source)) {
+        SetLastError(static_cast<int>(ERROR_FILE_NOT_FOUND), source, dialog);
+        return false;
+    }
+    if (!QelPath::FileExists(dest)) {
+        SetLastError(static_cast<int>(ERROR_FILE_NOT_FOUND), dest, dialog);
+        return false;
+    }
+    UnlockFile(source, nullptr);
+    UnlockFile(dest, nullptr);
+    QelIniFile from;
+    if (!from.Open(source, true)) {
+        SetLastError(from.GetLastError(), source, dialog);
+        return false;
+    }
+    QelIniFile to;
+    if (!to.Open(dest, false)) {
+        SetLastError(to.GetLastError(), dest, dialog);
+        return false;
+    }
+    for (const Chaine& section : from.GetSectionNames()) {
+        if (section.EqualsNoCase("General") || (!m_bOverwrite && to.SectionExist(section))) {
+            continue;  // the destination keeps its identity and its own sections
+        }
+        to.Section(section) = std::as_const(from).Section(section);
+    }
+    if (!to.Close()) {
+        SetLastError(to.GetLastError(), dest, dialog);
+        return false;
+    }
+    return true;
+}
