@@ -52,7 +52,7 @@ struct FolderSpec {
     Chaine directory;               // the folder directory (family path); missing parents are made
     Chaine application = "Alpha";   // short name: "Application" and the fiscal-year prefix
     Chaine extension = "qel";       // of the descriptor, with or without its dot
-    Chaine raisonSociale = "Acme";  // empty: no company record at all
+    Chaine raisonSociale = "Acme";  // empty: no company record is written
     Chaine password;                // empty: no password
     std::vector<ExerciceSpec> exercices = {ExerciceSpec{}};
     bool demo = false;  // "Demo" = 1
@@ -64,6 +64,8 @@ struct FolderSpec {
 
 // Builds the folder and returns its descriptor path; empty on failure, with the reason in
 // `error` when given. An existing folder of the same application is overwritten key by key.
+// For a second application in the same directory, leave raisonSociale empty: the company
+// record of the first is kept.
 Chaine Build(const FolderSpec& spec, std::string* error = nullptr);
 
 // Adds a fiscal year to the folder of `descriptor`: its directory (made when missing), its
