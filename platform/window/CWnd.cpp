@@ -188,11 +188,7 @@ const CFont* CWnd::GetFont() const {
 
 void CWnd::SetFont(const CFont* font, bool redraw) {
     m_font = font;
-    if (redraw) {
-        Changed(Change::kFont);
-    } else {
-        m_pending |= Change::kFont;
-    }
+    Changed(Change::kFont | (redraw ? Change::kRepaint : 0u));
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {
