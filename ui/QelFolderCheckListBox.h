@@ -1,0 +1,53 @@
+#pragma once
+// QelFolderCheckListBox: a check-list box of an application's folders, each with the icon of its
+// descriptor file, for ticking several.
+//
+// It lists and follows the catalogue as QelFolderListBox does. The folders to tick are given by
+// path or by key (Select) and remembered by descriptor path, so that the marks survive every
+// refill and a folder listed later gets its mark. Marks the user changes by hand are read with
+// GetSelectedKeys / GetSelectedPaths but are not remembered: a refill shows the marks of the
+// last Select again.
+
+#include <cstdint>
+
+#include "catalogue/QelFoldersArray.h"
+#include "foundation/Chaine.h"
+#include "foundation/PTableauClefs.h"
+#include "foundation/PUniqueT.h"
+#include "foundation/StandardComp.h"
+#include "outside/qelcomctrl/QelIconCheckListBox.h"
+#include "ui/QelFolderSource.h"
+
+class QelFolderCheckListBox : public QelIconCheckListBox {
+public:
+    using Entry = QelFoldersArray::Entry;
+    using Paths = PTableauClefs<Chaine, StandardNCComp>;
+
+    QelFolderCheckListBox();
+    ~QelFolderCheckListBox() override;
+
+    void Fill();
+    void Refresh() { Fill(); }
+    void Exit();
+
+    // With refill, the list is rebuilt at once when the window exists.
+    void SetDynFoldersFilters(DWORD filters, bool refill);
+    void SetKeyFilter(const PUniqueT<std::uint64_t>& keys, bool exclude, bool refill);
+    void SetShortName(const Chaine& shortName, bool refill);
+
+    // What the control shows ticked now.
+    PUniqueT<std::uint64_t> GetSelectedKeys() const;
+    Paths GetSelectedPaths() const;
+    // Ticks exactly the listed folders of these descriptor paths (ignoring case) and remembers
+    // all the paths.
+    void Select(const Paths& paths);
+    // Ticks exactly the listed folders of these keys; remembers their paths and the paths of the
+    // catalogue's other folders of those keys.
+    void Select(const PUniqueT<std::uint64_t>& keys);
+
+    void OnTimer(UINT_PTR id) override;
+
+private:
+    QelFolderSource m_source{0};
+    Paths m_ticked;
+};
