@@ -187,6 +187,24 @@ TEST_F(ExercicesTest, OddDescriptorsGiveTheDefaults) {
     EXPECT_EQ(name, "Exercice 2147483647");
 }
 
+TEST_F(ExercicesTest, ABinaryDescriptorReadsAsDefaults) {
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) {
+        junk += static_cast<char>((i * 131 + 7) % 256);
+    }
+    junk += "\r\n[Exercices]\r\n3=\x00\xFFname\r\n";
+    temp.Write("Acme/Acme.qel", junk);
+    temp.Write("Acme/Alpha.3/Alpha.dic", "");
+    QelFolder folder(temp.Family("Acme/Acme.qel"));
+    Chaine name;
+    EXPECT_EQ(folder.GetExerciceName(name, 3), 0);
+    EXPECT_EQ(name, "");  // the value stops at its NUL
+    EXPECT_EQ(folder.GetExercicesCount("Alpha"), 1);
+    EXPECT_TRUE(folder.IsScenarioAccepted());
+    EXPECT_FALSE(folder.NeedBackup(30));  // no "Demo" key: a demonstration folder
+    EXPECT_EQ(folder.GetAssociateIniPath("Alpha", "qel", true), "");
+}
+
 TEST_F(ExercicesTest, MissingDescriptor) {
     QelFolder folder(temp.Family("Acme/Acme.qel"));
     Chaine name = "untouched";
