@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/DescriptorIo.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelOpenFileLimit.h"
@@ -130,87 +131,26 @@ long long QelFile::Read(void* buffer, std::size_t size) {
         QelSetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(m_fd, out + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            QelFailFromErrno(errno);
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long long>(done);
+    return DescriptorIo::ReadFully(m_fd, buffer, size);
 }
 
 bool QelFile::Write(const void* buffer, std::size_t size) {
-    if (m_fd < 0) {
-        return QelFail(ERROR_INVALID_HANDLE);
-    }
-    const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(m_fd, in + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return QelFailFromErrno(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return m_fd < 0 ? QelFail(ERROR_INVALID_HANDLE) : DescriptorIo::WriteFully(m_fd, buffer, size);
 }
 
 long long QelFile::ReadAt(void* buffer, std::size_t size, std::int64_t offset) {
-    if (m_fd < 0) {
-        QelSetLastError(ERROR_INVALID_HANDLE);
+    if (m_fd < 0 || offset < 0) {
+        QelSetLastError(m_fd < 0 ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return -1;
     }
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            QelFailFromErrno(errno);
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long long>(done);
+    return DescriptorIo::ReadFully(m_fd, buffer, size, offset);
 }
 
 bool QelFile::WriteAt(const void* buffer, std::size_t size, std::int64_t offset) {
-    if (m_fd < 0) {
-        return QelFail(ERROR_INVALID_HANDLE);
+    if (m_fd < 0 || offset < 0) {
+        return QelFail(m_fd < 0 ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     }
-    const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pwrite(m_fd, in + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return QelFailFromErrno(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return DescriptorIo::WriteFully(m_fd, buffer, size, offset);
 }
 
 bool QelFile::Seek(std::int64_t offset) {

@@ -16,32 +16,17 @@
 #include <fstream>
 #include <string>
 
+#include "platform/DescriptorIo.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/NativeStat.h"
 #include "platform/QelFile.h"
 #include "platform/QelOpenFileLimit.h"
 
 namespace QelFileSystem {
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-    void Reset(int fd = -1) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
+using Descriptor = DescriptorIo::UniqueFd;
 
 mode_t CurrentUmask();
 
@@ -179,58 +164,39 @@ mode_t CurrentUmask() {
 
 // Copies all bytes of `in` to `out`: a reflink when the file system shares blocks, else
 // copy_file_range (done in the kernel), else plain reads and writes.
-int CopyContents(int in, int out, off_t size) {
+bool CopyContents(int in, int out, off_t size) {
     if (size > 0 && ::ioctl(out, FICLONE, in) == 0) {
-        return 0;
+        return true;
     }
     off_t copied = 0;
-    bool kernelCopy = true;
-    while (kernelCopy && copied < size) {
+    while (copied < size) {
         const ssize_t n =
             ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(size - copied), 0);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-                return errno;
-            }
-            kernelCopy = false;
-        } else if (n == 0) {
-            break;  // the source shrank under us
-        } else {
-            copied += n;
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
+        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            return QelFailFromErrno(errno);
+        }
+        if (n <= 0) {
+            break;  // not available here, or the source shrank under us
+        }
+        copied += n;
     }
-    if (kernelCopy) {
-        return 0;
-    }
-    if (::lseek(in, copied, SEEK_SET) < 0 || ::lseek(out, copied, SEEK_SET) < 0) {
-        return errno;
+    if (copied >= size) {
+        return true;
     }
     static constexpr std::size_t kBuffer = 1 << 17;
     std::string buffer(kBuffer, '\0');
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), kBuffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
+    for (std::int64_t at = copied;;) {
+        const long long n = DescriptorIo::ReadFully(in, buffer.data(), kBuffer, at);
+        if (n <= 0) {
+            return n == 0;
         }
-        if (n == 0) {
-            return 0;
+        if (!DescriptorIo::WriteFully(out, buffer.data(), static_cast<std::size_t>(n), at)) {
+            return false;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return errno;
-            }
-            done += w;
-        }
+        at += n;
     }
 }
 
@@ -276,8 +242,8 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), to);
     }
-    if (const int err = CopyContents(in.Get(), temp.Fd(), source.st_size); err != 0) {
-        return QelFailFromErrno(err);
+    if (!CopyContents(in.Get(), temp.Fd(), source.st_size)) {
+        return false;
     }
     const timespec times[2] = {source.st_atim, source.st_mtim};
     if (::futimens(temp.Fd(), times) != 0) {
@@ -293,13 +259,10 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
 
 bool GetAttributes(const Chaine& path, Attributes& attributes) {
     attributes = Attributes();
-    const std::string native = NativePath::ToNative(path);
+    std::string native;
     struct stat st {};
-    if (native.empty()) {
-        return QelFail(ERROR_PATH_NOT_FOUND);
-    }
-    if (::stat(native.c_str(), &st) != 0) {
-        return QelFailFromErrnoAt(errno, native);
+    if (!StatNative(path, native, st, true)) {
+        return false;
     }
     attributes.exists = true;
     attributes.directory = S_ISDIR(st.st_mode);
@@ -359,13 +322,10 @@ bool RemoveDirectory(const Chaine& path) {
 }
 
 bool DeleteFile(const Chaine& path) {
-    const std::string native = NativePath::ToNative(path);
+    std::string native;
     struct stat st {};
-    if (native.empty()) {
-        return QelFail(ERROR_PATH_NOT_FOUND);
-    }
-    if (::lstat(native.c_str(), &st) != 0) {
-        return QelFailFromErrnoAt(errno, native);
+    if (!StatNative(path, native, st, false)) {
+        return false;
     }
     if (S_ISDIR(st.st_mode)) {
         return QelFail(ERROR_ACCESS_DENIED);
@@ -391,14 +351,14 @@ bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
 
 bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
-    const std::string source = NativePath::ToNative(from);
-    std::string target = NativePath::ToNative(to);
-    if (source.empty() || target.empty()) {
-        return QelFail(ERROR_PATH_NOT_FOUND);
-    }
+    std::string source;
     struct stat src {};
-    if (::lstat(source.c_str(), &src) != 0) {
-        return QelFailFromErrnoAt(errno, source);
+    if (!StatNative(from, source, src, false)) {
+        return false;
+    }
+    std::string target = NativePath::ToNative(to);
+    if (target.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
     }
     if (S_ISREG(src.st_mode) && HeldExclusively(source)) {
         return QelFail(ERROR_SHARING_VIOLATION);
@@ -479,15 +439,8 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), target);
     }
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(temp.Fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return QelFailFromErrno(errno);
-        }
-        done += static_cast<std::size_t>(n);
+    if (!DescriptorIo::WriteFully(temp.Fd(), bytes.data(), bytes.size())) {
+        return false;
     }
     if (const int err = temp.Commit(target, false, true); err != 0) {
         return QelFailFromErrno(err);

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "platform/LastError.h"
-#include "platform/NativePath.h"
+#include "platform/NativeStat.h"
 #include "platform/QelFile.h"
 
 namespace QelRecycleBin {
@@ -80,13 +80,10 @@ bool DeleteTree(const std::string& native) {
 }  // namespace
 
 bool Delete(const Chaine& path, bool permanent) {
-    const std::string native = NativePath::ToNative(path);
+    std::string native;
     struct stat st {};
-    if (native.empty()) {
-        return QelFail(ERROR_PATH_NOT_FOUND);
-    }
-    if (::lstat(native.c_str(), &st) != 0) {
-        return QelFailFromErrnoAt(errno, native);
+    if (!StatNative(path, native, st, false)) {
+        return false;
     }
     // Files in use stop the deletion before anything goes, so that a folder is not half deleted.
     if (AnyInUse(native)) {

@@ -1,0 +1,31 @@
+#pragma once
+// Whole transfers on native descriptors, for the layer's own files: reads and writes repeated
+// until every byte moved (or the end of the file), interruptions retried. Failures set the last
+// error.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace DescriptorIo {
+
+// At the current position when offset is negative, else at offset (the position unchanged).
+// The number of bytes read (fewer only at the end of the file), -1 on failure.
+long long ReadFully(int fd, void* buffer, std::size_t size, std::int64_t offset = -1);
+// All `size` bytes, or false.
+bool WriteFully(int fd, const void* buffer, std::size_t size, std::int64_t offset = -1);
+
+// Closes a descriptor when it goes out of scope.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) noexcept : m_fd(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int Get() const noexcept { return m_fd; }
+    void Reset(int fd = -1) noexcept;
+
+private:
+    int m_fd;
+};
+
+}  // namespace DescriptorIo
