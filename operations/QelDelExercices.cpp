@@ -35,6 +35,14 @@ void QelDelExercices::SetFolder(const QelFolder* folder) {
     m_pFolder = folder;
 }
 
+_DeletionType QelDelExercices::OnDeleteFolder() const {
+    return DeletionNone;
+}
+
+_DeletionType QelDelExercices::OnDeleteExercice(unsigned int) const {
+    return DeletionNone;
+}
+
 _DeletionType QelDelExercices::Delete() const {
     Chaine raisonSociale;
     if (m_pFolder == nullptr || m_pFolder->GetRaisonSociale(raisonSociale) == 0) {
@@ -141,7 +149,10 @@ _DeletionType QelDelExercices::DeleteFolder() const {
                 exercices.Add(static_cast<unsigned int>(n));
             }
         }
-        if (DeleteExercices(exercices) == DeletionExercices) {
+        // A counted fiscal year not found under its plain number (Alpha.002) cannot go: like one
+        // that failed to go, it keeps the descriptor, so that its data stays reachable.
+        const bool allFound = exercices.GetSize() == count;
+        if (DeleteExercices(exercices) == DeletionExercices && allFound) {
             DeleteElement(Chaine(m_pFolder->GetIniPath()), false);
             result = DeletionFolder;
         }
@@ -153,10 +164,10 @@ _DeletionType QelDelExercices::DeleteFolder() const {
 }
 
 _DeletionType QelDelExercices::DeleteExercices(const PTableau<unsigned int>& exercices) const {
-    _DeletionType result = DeletionExercices;
-    if (exercices.IsEmpty() || m_pFolder == nullptr) {
-        return m_pFolder == nullptr ? DeletionError : result;
+    if (m_pFolder == nullptr) {
+        return DeletionError;
     }
+    _DeletionType result = DeletionExercices;
     const Chaine shortName = ShortName();
     for (const unsigned int n : exercices) {
         if (!DeleteElement(ExerciceDirectory(shortName, n), false)) {

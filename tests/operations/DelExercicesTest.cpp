@@ -1,0 +1,393 @@
+// Deletion of folders and fiscal years through the interactive entry point, headless: the
+// scripted user answers the password dialog, the choice dialog and the message boxes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include "folder/QelFolder.h"
+#include "foundation/QelAppVariables.h"
+#include "foundation/QelResources.h"
+#include "operations/CDlgChoixExercices.h"
+#include "operations/QelDelExercices.h"
+#include "platform/QelFile.h"
+#include "platform/window/CCheckListBox.h"
+#include "platform/window/HeadlessBackend.h"
+#include "platform/window/ScriptedPrompter.h"
+#include "tests/operations/DeleteSupport.h"
+#include "tests/platform/ChildProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/folders/TestFolders.h"
+
+namespace fs = std::filesystem;
+using DeleteSupport::Tree;
+
+namespace {
+
+constexpr UINT kPasswordDialog = 28003;
+constexpr UINT kChoiceDialog = 28055;
+constexpr int kPasswordEdit = 64428;
+
+// Ticks the items whose fiscal-year number is listed, then presses OK.
+std::function<void(CDialog&)> Tick(std::set<unsigned> numbers) {
+    return [numbers](CDialog& dialog) {
+        auto* list = dynamic_cast<CCheckListBox*>(dialog.GetDlgItem(CDlgChoixExercices::kIdcExercices));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->GetCount(); ++i) {
+            if (numbers.count(static_cast<unsigned>(list->GetItemData(i))) != 0) {
+                list->UserSetCheck(i, 1);
+            }
+        }
+        dialog.ClickButton(IDOK);
+    };
+}
+
+std::function<void(CDialog&)> Press(int button) {
+    return [button](CDialog& dialog) { dialog.ClickButton(button); };
+}
+
+std::function<void(CDialog&)> TypePassword(const char* text) {
+    return [text](CDialog& dialog) {
+        dialog.GetDlgItem(kPasswordEdit)->UserSetText(text);
+        dialog.ClickButton(IDOK);
+    };
+}
+
+// Message boxes as (text, type).
+using MessageList = std::vector<std::pair<std::string, UINT>>;
+
+// Records the hooks; can make either of them report a failure.
+class RecordingDeletion : public QelDelExercices {
+public:
+    using QelDelExercices::QelDelExercices;
+
+    mutable std::vector<unsigned> exercices;
+    mutable int folders = 0;
+    _DeletionType folderResult = DeletionNone;
+    _DeletionType exerciceResult = DeletionNone;
+
+protected:
+    _DeletionType OnDeleteFolder() const override {
+        ++folders;
+        return folderResult;
+    }
+    _DeletionType OnDeleteExercice(unsigned int exercice) const override {
+        exercices.push_back(exercice);
+        return exerciceResult;
+    }
+};
+
+class DeleteTest : public ::testing::Test {
+protected:
+    DeleteTest() : m_backend(m_user) {
+        QelResources::SetLanguage(QelResources::kFrench);
+        QelAppVariables::Set("App.ShortName", "Alpha");
+        ::unsetenv("QEL_HOSTED");
+    }
+    ~DeleteTest() override {
+        ::unsetenv("QEL_HOSTED");
+        QelResources::SetLanguage(0);
+    }
+
+    // A folder <temp>/<name>/<name>.qel of Alpha with the given fiscal years.
+    Chaine Build(const char* name, std::vector<TestFolders::ExerciceSpec> exercices,
+                 TestFolders::FolderSpec spec = {}) {
+        spec.directory = m_temp.Family(name);
+        spec.exercices = std::move(exercices);
+        std::string error;
+        const Chaine descriptor = TestFolders::Build(spec, &error);
+        EXPECT_FALSE(descriptor.IsEmpty()) << error;
+        return descriptor;
+    }
+    fs::path Dir(const char* name) const { return m_temp.Path() / name; }
+
+    static Chaine FolderDir(const QelFolder& folder) {
+        Chaine dir;
+        folder.GetFolderDirPath(dir);
+        return dir;
+    }
+    MessageList Messages() const {
+        MessageList out;
+        for (const auto& asked : m_user.Messages()) {
+            out.emplace_back(asked.text.c_str(), asked.type);
+        }
+        return out;
+    }
+    std::vector<UINT> Dialogs() const {
+        std::vector<UINT> out;
+        for (const auto& asked : m_user.History()) {
+            if (asked.what == ScriptedPrompter::What::kDialog) {
+                out.push_back(asked.dialogId);
+            }
+        }
+        return out;
+    }
+    static std::pair<std::string, UINT> Message(unsigned id, UINT type) {
+        return {Chaine::Load(id).c_str(), type};
+    }
+
+    TempDir m_temp;
+    ScriptedPrompter m_user;
+    ScopedHeadlessBackend m_backend;
+};
+
+constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION;
+
+TEST_F(DeleteTest, OneExerciceGoesStraightToTheFolderConfirmation) {
+    const QelFolder folder(Build("Acme", {0}));
+    const auto before = Tree(Dir("Acme"));
+    const std::string question = Chaine::FormatResource(28049, "Acme", FolderDir(folder)).c_str();
+    const QelDelExercices deletion(&folder);
+
+    m_user.AnswerMessage(IDNO);
+    EXPECT_EQ(deletion.Delete(), DeletionNone);
+    EXPECT_EQ(Messages(), (MessageList{{question, kQuestion}}));
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_EQ(Tree(Dir("Acme")), before);
+
+    m_user.Clear();
+    m_user.AnswerMessage(IDYES);
+    EXPECT_EQ(deletion.Delete(), DeletionFolder);
+    EXPECT_EQ(Messages(), (MessageList{{question, kQuestion}, Message(28052, MB_ICONINFORMATION)}));
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_FALSE(fs::exists(Dir("Acme")));
+    EXPECT_EQ(Tree(DeleteSupport::TrashDir() / "files" / "Acme"), before);
+}
+
+TEST_F(DeleteTest, SeveralExercicesAreChosenInTheDialog) {
+    struct Case {
+        const char* name;
+        std::function<void(CDialog&)> choice;
+        int answer;  // to the confirmation; 0: none is asked
+        _DeletionType result;
+        unsigned message;                 // outcome message; 0: none
+        std::set<std::string> remaining;  // what stays of the folder directory's top level
+    };
+    // The top level of the folder directory; "*.qel" stands for the descriptor.
+    const std::set<std::string> everything = {"*.qel", "Alpha.0", "Alpha.2", "Alpha.5", "Infos.btr"};
+    const std::vector<Case> cases = {
+        {"AllChosen", Tick({0, 2, 5}), IDYES, DeletionFolder, 28052, {}},
+        {"SomeChosen", Tick({0, 5}), IDYES, DeletionExercices, 28053, {"*.qel", "Alpha.2", "Infos.btr"}},
+        {"NoneChosen", Tick({}), 0, DeletionNone, 0, everything},
+        {"Cancelled", Press(IDCANCEL), 0, DeletionNone, 0, everything},
+        {"AnsweredNo", Tick({2}), IDNO, DeletionNone, 0, everything},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_user.Clear();
+        const QelFolder folder(Build(c.name, {{0, "2010"}, {2, "2012"}, {5, "2015"}}));
+        const std::string question = Chaine::FormatResource(28050, "Acme", FolderDir(folder)).c_str();
+        m_user.ActInDialog(c.choice);
+        if (c.answer != 0) {
+            m_user.AnswerMessage(c.answer);
+        }
+        if (c.message != 0) {
+            m_user.AnswerMessage(IDOK);
+        }
+
+        EXPECT_EQ(QelDelExercices(&folder).Delete(), c.result);
+
+        EXPECT_EQ(Dialogs(), std::vector<UINT>{kChoiceDialog});
+        MessageList expected;
+        if (c.answer != 0) {
+            expected.emplace_back(question, kQuestion);
+        }
+        if (c.message != 0) {
+            expected.push_back(Message(c.message, MB_ICONINFORMATION));
+        }
+        EXPECT_EQ(Messages(), expected);
+        std::set<std::string> remaining;
+        for (const auto& [path, contents] : Tree(Dir(c.name))) {
+            if (path.find('/') == std::string::npos) {
+                remaining.insert(path == std::string(c.name) + ".qel" ? "*.qel" : path);
+            }
+        }
+        EXPECT_EQ(remaining, c.remaining);
+        EXPECT_TRUE(m_user.AllAnswered());
+    }
+}
+
+TEST_F(DeleteTest, APasswordMustBeTypedUnlessTheApplicationIsHosted) {
+    TestFolders::FolderSpec secret;
+    secret.password = "secret";
+    const QelFolder folder(Build("Acme", {0}, secret));
+    const auto before = Tree(Dir("Acme"));
+    const QelDelExercices deletion(&folder);
+
+    // A wrong password keeps the dialog open; giving up deletes nothing and says nothing.
+    m_user.ActInDialog(TypePassword("wrong"));
+    m_user.ActInDialog(Press(IDCANCEL));
+    EXPECT_EQ(deletion.Delete(), DeletionNone);
+    EXPECT_EQ(Dialogs(), std::vector<UINT>{kPasswordDialog});
+    EXPECT_EQ(m_user.BeepCount(), 1);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Tree(Dir("Acme")), before);
+
+    m_user.Clear();
+    m_user.ActInDialog(TypePassword("secret"));
+    m_user.AnswerMessage(IDYES);
+    EXPECT_EQ(deletion.Delete(), DeletionFolder);
+    EXPECT_EQ(Dialogs(), std::vector<UINT>{kPasswordDialog});
+    EXPECT_FALSE(fs::exists(Dir("Acme")));
+
+    ::setenv("QEL_HOSTED", "1", 1);
+    m_user.Clear();
+    const QelFolder hosted(Build("Hosted", {0}, secret));
+    m_user.AnswerMessage(IDYES);
+    EXPECT_EQ(QelDelExercices(&hosted).Delete(), DeletionFolder);
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_FALSE(fs::exists(Dir("Hosted")));
+}
+
+TEST_F(DeleteTest, AFolderWithoutCompanyRecordIsAnErrorWithoutMessage) {
+    TestFolders::FolderSpec noRecord;
+    noRecord.raisonSociale = "";
+    const QelFolder folder(Build("Acme", {0}, noRecord));
+    const auto before = Tree(Dir("Acme"));
+    EXPECT_EQ(QelDelExercices(&folder).Delete(), DeletionError);
+    EXPECT_TRUE(m_user.History().empty());
+    EXPECT_EQ(Tree(Dir("Acme")), before);
+}
+
+TEST_F(DeleteTest, ADirectorySharedWithAnotherApplicationKeepsWhatIsNotThisApplications) {
+    const QelFolder folder(Build("Acme", {0, 1}));
+    TestFolders::FolderSpec beta;
+    beta.application = "Beta";
+    beta.extension = "abc";
+    Build("Acme", {0}, beta);
+    m_temp.Write("Acme/Notes.txt", "shared notes");
+    auto before = Tree(Dir("Acme"));
+
+    RecordingDeletion deletion(&folder);
+    m_user.ActInDialog(Tick({0, 1}));
+    m_user.AnswerMessage(IDYES);
+    EXPECT_EQ(deletion.Delete(), DeletionFolder);
+
+    std::erase_if(before, [](const auto& item) {
+        return item.first == "Acme.qel" || item.first.rfind("Alpha.", 0) == 0;
+    });
+    EXPECT_EQ(Tree(Dir("Acme")), before);
+    EXPECT_TRUE(before.count("Infos.btr") != 0 && before.count("Acme.abc") != 0 &&
+                before.count("Beta.0") != 0);
+    EXPECT_EQ(deletion.exercices, (std::vector<unsigned>{0, 1}));
+    EXPECT_EQ(deletion.folders, 1);
+    EXPECT_TRUE(fs::exists(DeleteSupport::TrashDir() / "files" / "Acme.qel"));
+}
+
+TEST_F(DeleteTest, ACountedExerciceThatCannotBeFoundKeepsTheDescriptorOfASharedDirectory) {
+    // The only fiscal year of Alpha is not under its plain number: the search gives up at the
+    // scan limit, and the folder is not reported deleted.
+    const QelFolder folder(Build("Acme", {TestFolders::ExerciceSpec(2).InDirectory("Alpha.002")}));
+    TestFolders::FolderSpec beta;
+    beta.application = "Beta";
+    beta.extension = "abc";
+    Build("Acme", {0}, beta);
+    const auto before = Tree(Dir("Acme"));
+    m_user.AnswerMessage(IDYES);
+    m_user.AnswerMessage(IDOK);
+    EXPECT_EQ(QelDelExercices(&folder).Delete(), DeletionError);
+    EXPECT_EQ(Messages().back(), Message(28054, MB_ICONERROR));
+    EXPECT_EQ(Tree(Dir("Acme")), before);
+}
+
+TEST_F(DeleteTest, AHookThatFailsMakesTheDeletionFail) {
+    const QelFolder folder(Build("Acme", {0, 1, 2}));
+    RecordingDeletion deletion(&folder);
+    deletion.exerciceResult = DeletionError;
+    EXPECT_EQ(deletion.DeleteExercices({2, 0}), DeletionError);
+    EXPECT_EQ(deletion.exercices, (std::vector<unsigned>{2, 0}));
+    EXPECT_FALSE(fs::exists(Dir("Acme") / "Alpha.0"));
+    EXPECT_TRUE(fs::exists(Dir("Acme") / "Alpha.1"));
+    EXPECT_EQ(deletion.DeleteExercices({}), DeletionExercices);
+
+    deletion.exerciceResult = DeletionNone;
+    deletion.folderResult = DeletionError;
+    m_user.AnswerMessage(IDYES);
+    EXPECT_EQ(deletion.Delete(), DeletionError);
+    EXPECT_EQ(Messages().back(), Message(28054, MB_ICONERROR));
+    EXPECT_EQ(deletion.folders, 1);
+}
+
+TEST_F(DeleteTest, AFileHeldOpenByAnotherProcessRefusesTheDeletion) {
+    struct Case {
+        const char* name;
+        std::vector<TestFolders::ExerciceSpec> exercices;
+        const char* held;  // below the folder directory
+        std::set<unsigned> chosen;
+        _DeletionType result;
+    };
+    const std::vector<Case> cases = {
+        {"Folder", {0}, "Alpha.0/Alpha.dic", {}, DeletionInUse},
+        {"ChosenExercice", {0, 1}, "Alpha.1/Alpha.dic", {1}, DeletionInUse},
+        {"OtherExercice", {0, 1}, "Alpha.1/Alpha.dic", {0}, DeletionExercices},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_user.Clear();
+        const QelFolder folder(Build(c.name, c.exercices));
+        const auto before = Tree(Dir(c.name));
+        const Chaine held = m_temp.Family(std::string(c.name) + "/" + c.held);
+        ChildProcess holder([&held](ChildProcess& self) {
+            QelFile file;
+            if (!file.Open(held, QelFile::GenericReadWrite, QelFile::ShareNone,
+                           QelFile::Disposition::OpenExisting)) {
+                return 1;
+            }
+            self.Signal();
+            self.WaitRelease();
+            return 0;
+        });
+        ASSERT_TRUE(holder.WaitSignal());
+        if (c.exercices.size() > 1) {
+            m_user.ActInDialog(Tick(c.chosen));
+        }
+        m_user.AnswerMessage(IDYES);
+        m_user.AnswerMessage(IDOK);
+
+        EXPECT_EQ(QelDelExercices(&folder).Delete(), c.result);
+        holder.Release();
+        EXPECT_EQ(holder.Wait(), 0);
+        if (c.result == DeletionInUse) {
+            EXPECT_EQ(Messages(), (MessageList{Message(28057, MB_ICONWARNING)}));
+            EXPECT_EQ(Tree(Dir(c.name)), before);
+        } else {
+            EXPECT_FALSE(fs::exists(Dir(c.name) / "Alpha.0"));
+            EXPECT_TRUE(fs::exists(Dir(c.name) / c.held));
+        }
+    }
+}
+
+TEST_F(DeleteTest, WhenTheTrashRefusesNothingIsDeleted) {
+    // A file where the trash directory should be: the trash takes nothing.
+    const fs::path trash = DeleteSupport::TrashDir();
+    fs::remove_all(trash);
+    fs::create_directories(trash.parent_path());
+    { std::ofstream(trash) << "not a directory"; }
+
+    const QelFolder whole(Build("Whole", {0}));
+    const QelFolder shared(Build("Shared", {0, 1}));
+    TestFolders::FolderSpec beta;
+    beta.application = "Beta";
+    beta.extension = "abc";
+    Build("Shared", {0}, beta);
+    for (const QelFolder* folder : {&whole, &shared}) {
+        m_user.Clear();
+        Chaine dir = FolderDir(*folder);
+        const fs::path native = DeleteSupport::Native(dir);
+        SCOPED_TRACE(native.string());
+        const auto before = Tree(native);
+        if (folder == &shared) {
+            m_user.ActInDialog(Tick({0, 1}));
+        }
+        m_user.AnswerMessage(IDYES);
+        EXPECT_EQ(QelDelExercices(folder).Delete(), DeletionError);
+        EXPECT_EQ(Messages().back(), Message(28054, MB_ICONERROR));
+        EXPECT_EQ(Tree(native), before);
+    }
+    fs::remove(trash);
+}
+
+}  // namespace
