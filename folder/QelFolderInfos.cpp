@@ -44,6 +44,10 @@ int WriteRecord(const QelFolder& folder, int (CInfosCore::*operation)(const sInf
 }  // namespace
 
 int QelFolder::ReadInfos(sInfos* infos) const {
+    if (infos == nullptr) {
+        m_lastError = -1;
+        return m_lastError;
+    }
     const QelScopedLock lock(m_csQelFolder);
     Chaine path;
     GetInfosPath(path);
@@ -69,17 +73,20 @@ int QelFolder::ReadInfos(sInfos* infos) const {
 }
 
 int QelFolder::SaveInfos(const sInfos* infos) {
-    m_lastError = WriteRecord(*this, &CInfosCore::Save, *infos);
+    m_lastError = infos != nullptr ? WriteRecord(*this, &CInfosCore::Save, *infos) : -1;
     return m_lastError;
 }
 
 int QelFolder::CreateInfos(const sInfos* infos) {
-    m_lastError = WriteRecord(*this, &CInfosCore::Create, *infos);
+    m_lastError = infos != nullptr ? WriteRecord(*this, &CInfosCore::Create, *infos) : -1;
     return m_lastError;
 }
 
 int QelFolder::SetInfos(sInfos* infos, const char* password) {
     m_lastError = -1;
+    if (infos == nullptr) {
+        return 0;
+    }
     if (password != nullptr) {
         const CCryptPassword crypted(password, RaisonSociale(*infos));
         if (!crypted.CopyTo(infos->password)) {

@@ -211,6 +211,10 @@ TEST_F(InfosTest, AMissingOrForeignRecordFileGivesTheEnginesStatus) {
     EXPECT_EQ(m_folder.SetInfos(&infos, "x"), 0);
     EXPECT_EQ(m_folder.GetLastError(), B_FILE_NOT_FOUND);
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "Acme" / "Infos.btr"));
+    EXPECT_EQ(m_folder.ReadInfos(nullptr), -1);  // no record given
+    EXPECT_EQ(m_folder.CreateInfos(nullptr), -1);
+    EXPECT_EQ(m_folder.SetInfos(nullptr, "x"), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "Acme" / "Infos.btr"));
 
     m_dir.Write("Acme/Infos.btr", "not a record file");
     EXPECT_EQ(m_folder.ReadInfos(&infos), B_NOT_A_BTRIEVE_FILE);
