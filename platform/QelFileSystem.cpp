@@ -99,8 +99,7 @@ public:
         if (m_path.empty()) {
             // Unnamed: link it to the target, or to a temporary name to replace a target that
             // appeared meanwhile.
-            const std::string self = "/proc/self/fd/" + std::to_string(m_fd.Get());
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (Link(target) == 0) {
                 m_fd.Reset();
                 return 0;
             }
@@ -108,7 +107,7 @@ public:
                 return errno;
             }
             const std::string named = TemporaryName(target);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (Link(named) != 0) {
                 return errno;
             }
             m_path = named;
@@ -125,6 +124,19 @@ public:
     }
 
 private:
+    // Gives the unnamed file a name: directly where the system lets the opener do it, else
+    // through its /proc entry. 0, or -1 with errno set.
+    int Link(const std::string& name) const {
+        if (::linkat(m_fd.Get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+            return 0;
+        }
+        if (errno != EPERM && errno != ENOENT && errno != EINVAL) {
+            return -1;
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.Get());
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    }
+
     std::string m_path;
     Descriptor m_fd;
     int m_error = 0;
