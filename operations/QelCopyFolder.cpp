@@ -189,6 +189,14 @@ Chaine QelCopyFolder::GetDestPathName(const Chaine& object, FDictionnaryNoCase<C
     return dest;
 }
 
+bool QelCopyFolder::SamePath(const Chaine& a, const Chaine& b) {
+    Chaine left = a;
+    Chaine right = b;
+    left.Replace('/', '\\');
+    right.Replace('/', '\\');
+    return left.EqualsNoCase(right.View());
+}
+
 void QelCopyFolder::SetLastError(int code, const Chaine& file, QelCopyFolderDlg* dialog) {
     m_nLastError = code;
     m_sLastErrorFile = file;

@@ -111,6 +111,8 @@ protected:
     void ReleaseLocks(bool succeeded, QelCopyFolderDlg* dialog);
 
 private:
+    // The same path ignoring case, "\\" and "/" being the same separator.
+    static bool SamePath(const Chaine& a, const Chaine& b);
     // Removes position k of the created objects and keeps the index in step.
     void RemoveCreated(int position);
     void AddCreated(const Chaine& path);

@@ -118,7 +118,7 @@ bool QelCopyFolder::LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>&
     if (!LockFile(object, dialog, true)) {
         return false;
     }
-    if (object.EqualsNoCase(dest.View())) {
+    if (SamePath(object, dest)) {
         return true;
     }
     if (QelPath::FileExists(object)) {

@@ -44,7 +44,7 @@ bool QelCopyFolder::Do(bool move) {
     }
     // One directory holds one descriptor per application: same directory and extension is the
     // same folder.
-    if (QelPath::DirectoryPart(source).EqualsNoCase(QelPath::DirectoryPart(dest).View()) &&
+    if (SamePath(QelPath::DirectoryPart(source), QelPath::DirectoryPart(dest)) &&
         QelPath::Extension(source).EqualsNoCase(QelPath::Extension(dest).View())) {
         SetLastError(-3, dest, &dialog);
         return false;
@@ -199,7 +199,7 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
         if (name.EqualsNoCase("infos.btr") || QelPath::Extension(dest).EqualsNoCase("qel")) {
             return true;
         }
-        if (dest.EqualsNoCase(m_DestFolder.GetIniPath())) {
+        if (SamePath(dest, m_DestFolder.GetIniPath())) {
             return CopyExxContents(object, dest, dialog);
         }
         SetLastError(static_cast<int>(ERROR_ALREADY_EXISTS), dest, dialog);
@@ -213,7 +213,7 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
     const Chaine to = undo && move ? object : dest;
     UnlockFile(from, nullptr);
     UnlockFile(to, nullptr);
-    if (from.EqualsNoCase(to.View())) {
+    if (SamePath(from, to)) {
         return true;
     }
     if (!undo && !m_journal->BeforeWrite(to, created)) {

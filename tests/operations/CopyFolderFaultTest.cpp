@@ -1,0 +1,129 @@
+// Runs that fail part-way: a full disk, a file that cannot be read, no more open files. Each
+// is undone: the source is as it was, byte for byte, and the destination holds nothing the run
+// wrote (and what it replaced is back).
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include "operations/QelCopyFolderFault.h"
+#include "platform/LastError.h"
+#include "tests/operations/CopyFixture.h"
+#include "tests/platform/ChildProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Fails the n-th file write (and every later one of the same target) with `code`.
+class FaultAt {
+public:
+    FaultAt(int n, unsigned code) {
+        QelCopyFolderFault::Set([this, n, code](const Chaine&, const Chaine& to) -> unsigned {
+            if (m_failed.empty() && ++m_writes < n) {
+                return 0;
+            }
+            if (m_failed.empty()) {
+                m_failed = to.Str();
+            }
+            return to.Str() == m_failed ? code : 0;
+        });
+    }
+    ~FaultAt() { QelCopyFolderFault::Set(nullptr); }
+    FaultAt(const FaultAt&) = delete;
+    FaultAt& operator=(const FaultAt&) = delete;
+
+private:
+    int m_writes = 0;
+    std::string m_failed;
+};
+
+using FaultTest = CopyTest;
+
+TEST_F(FaultTest, DiskFullPartWayGivesBackEveryReplacedFile) {
+    const Chaine source = Folder("Acme");
+    const Chaine dest = Folder("Beta", "Beta", "qbe", "Other company");
+    const Tree sourceBefore = Snapshot(Dir("Acme"));
+    const Tree destBefore = Snapshot(Dir("Beta"));
+    FaultAt fault(5, ERROR_DISK_FULL);
+    EXPECT_FALSE(Run(source, dest, false, true));
+    EXPECT_EQ(m_copy.GetLastError(), 112);
+    EXPECT_EQ(Snapshot(Dir("Acme")), sourceBefore);
+    EXPECT_EQ(Snapshot(Dir("Beta")), destBefore);
+    ASSERT_EQ(m_user.Messages().size(), 1u);
+    EXPECT_NE(m_user.Messages()[0].text.Find("WinErr:\t112"), -1);
+}
+
+TEST_F(FaultTest, UnreadableFileDuringAMoveMovesEverythingBack) {
+    const Chaine source = Folder("Acme");
+    const Tree sourceBefore = Snapshot(Dir("Acme"));
+    FaultAt fault(4, ERROR_IO_DEVICE);
+    EXPECT_FALSE(Run(source, NewDescriptor("Beta"), true));
+    EXPECT_EQ(m_copy.GetLastError(), 1117);
+    EXPECT_NE(m_copy.GetLastErrorFile().Find('/'), -1);
+    EXPECT_EQ(Snapshot(Dir("Acme")), sourceBefore);
+    EXPECT_FALSE(fs::exists(Dir("Beta")));
+}
+
+// A real small disk, where the system lets this process mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& where) : m_where(where) {
+        fs::create_directories(where);
+        m_mounted = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted) {
+            ::umount2(m_where.c_str(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return m_mounted; }
+
+private:
+    fs::path m_where;
+    bool m_mounted = false;
+};
+
+TEST_F(FaultTest, RealDiskThatFillsUpPartWay) {
+    const Chaine source = Folder("Acme");
+    for (int i = 0; i < 8; ++i) {
+        m_temp.Write("Acme/Alpha.2/big" + std::to_string(i) + ".btr",
+                     std::string(60000, static_cast<char>('a' + i)));
+    }
+    const Tree before = Snapshot(Dir("Acme"));
+    SmallDisk disk(Dir("disk"));
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no permission to mount a small file system here";
+    }
+    EXPECT_FALSE(Run(source, m_temp.Family("disk/Beta/Beta.qbe"), false));
+    EXPECT_EQ(m_copy.GetLastError(), 112);
+    EXPECT_EQ(Snapshot(Dir("Acme")), before);
+    EXPECT_EQ(Snapshot(Dir("disk")), Tree{});
+}
+
+TEST_F(FaultTest, MoreFilesThanOpenFilesFailsCleanly) {
+    const Chaine source = Folder("Acme");
+    for (int i = 0; i < 80; ++i) {
+        m_temp.Write("Acme/Alpha.0/f" + std::to_string(i) + ".btr", "x");
+    }
+    const Tree before = Snapshot(Dir("Acme"));
+    const Chaine dest = NewDescriptor("Beta");
+    ChildProcess child([&](ChildProcess&) {
+        const rlimit limit{64, 64};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            return 10;
+        }
+        m_copy.SetSource(QelFolder(source), "Alpha");
+        m_copy.SetDest(QelFolder(dest), false, "Beta", "");
+        if (m_copy.Copy()) {
+            return 11;
+        }
+        return m_copy.GetLastError() == static_cast<int>(ERROR_TOO_MANY_OPEN_FILES) ? 0 : 12;
+    });
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_EQ(Snapshot(Dir("Acme")), before);
+    EXPECT_FALSE(fs::exists(Dir("Beta")));
+}
+
+}  // namespace
