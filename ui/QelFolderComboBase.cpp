@@ -29,11 +29,10 @@ void QelFolderComboBase<Base>::Fill() {
 
     const Entry* remembered = GetSelected();
     this->Reset();
-    int select = -1;
     if (m_folderAll) {
         const int index = this->AddString(GetFolderAllText(), QelIcon::Executable());
         if (index >= 0 && remembered == nullptr) {
-            select = index;
+            SetSelection(index);
         }
     }
     for (unsigned i = 0; i < sorted.Size(); ++i) {
@@ -48,11 +47,9 @@ void QelFolderComboBase<Base>::Fill() {
         }
         this->SetItemDataPtr(index, entry);
         if (entry == remembered) {
-            select = index;
+            // Selected now: in a sorted control, later items may still go before it.
+            SetSelection(index);
         }
-    }
-    if (select >= 0) {
-        SetSelection(select);
     }
     m_source.Keep(*this);
 

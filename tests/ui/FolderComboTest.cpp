@@ -183,6 +183,26 @@ TYPED_TEST(FolderComboTest, OnlyTheExtendedComboTellsItsOwnerOfTheSelectionsItSe
     EXPECT_EQ(this->owner.notes, expected);
 }
 
+// The folder combo of the open-folder panel is sorted: the all-folders item takes its place
+// among the company names, and the selection stays on its item while the others are added.
+TEST_F(UiFixture, ASortedFolderComboKeepsTheSelectionOnItsItem) {
+    QelFolderCombo combo;
+    combo.Create(Style::kDropDownList | Style::kOwnerDrawFixed | Style::kHasStrings | Style::kSorted,
+                 CRect{0, 0, 150, 100}, &owner, kComboId);
+    Add("A", "Acme");
+    const Chaine beta = Add("B", "Beta");
+    Add("Z", "Zeta");
+    combo.AddFolderAll(true, true);
+    EXPECT_EQ(Texts(combo), (std::vector<std::string>{"Acme", "Beta", "Tous les dossiers", "Zeta"}));
+    EXPECT_EQ(combo.GetLBText(combo.GetCurSel()), Chaine("Tous les dossiers"));
+    combo.SelectByPath(beta);
+    Add("0", "0 Premier");
+    Tick();
+    EXPECT_EQ(combo.GetCount(), 5);
+    EXPECT_EQ(combo.GetSelected(), EntryOf(beta));
+    combo.Exit();
+}
+
 // The gray italic text of an empty selection field (QelFolderCombo only).
 class FolderComboDrawTest : public UiFixture {
 protected:
