@@ -235,6 +235,11 @@ void QelDynFolders::ThreadRefresh(const std::shared_ptr<CRefresh>& refresh) {
             r.refreshRequest.Wait();
         }
     }
+    {
+        // A Suspend that was waiting when the thread was cancelled returns too.
+        const Lock lock(r.suspendLock);
+        r.suspendAcknowledge.Set();
+    }
     r.ended.Set();
     ExitCancellableThread();
 }
@@ -284,7 +289,8 @@ void QelDynFolders::Refresh() {
 void QelDynFolders::Suspend() {
     {
         const Lock lock(m_refresh->suspendLock);
-        if (m_refresh->suspended) {
+        // A cancelled thread acknowledges nothing: waiting for it would never end.
+        if (m_refresh->suspended || m_refresh->cancel.IsCancelled()) {
             return;
         }
         m_refresh->suspended = true;
@@ -305,7 +311,10 @@ void QelDynFolders::Resume() {
 
 void QelDynFolders::Cancel() {
     QelCancellableThread::Cancel();
-    m_refresh->cancel.Cancel();
+    {
+        const Lock lock(m_refresh->suspendLock);
+        m_refresh->cancel.Cancel();
+    }
     m_refresh->refreshRequest.Set();
 }
 

@@ -24,7 +24,7 @@
 // its own handle, its events and its cancellation object) and ends on its own.
 //
 // Threads: registration, look-up, control and destruction belong to the user-interface thread.
-// Suspend must not be called once the catalogue is cancelled.
+// Suspend on a cancelled catalogue returns at once (no thread is left to acknowledge it).
 
 #include <memory>
 #include <thread>
@@ -70,7 +70,8 @@ public:
     // --- Control of the thread ---
     // Wakes the thread for a pass (one more after the current one, however many requests).
     void Refresh();
-    // Stops the passes: returns once the thread has acknowledged (after its current entry).
+    // Stops the passes: returns once the thread has acknowledged (after its current entry), or
+    // at once when the catalogue is cancelled.
     void Suspend();
     // Lets the thread make passes again, starting one at once.
     void Resume();

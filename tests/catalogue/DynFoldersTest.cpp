@@ -32,10 +32,11 @@ public:
     void PassEnded() override { Note('E', m_never); }
     void Waiting() override { Note('W', m_never); }
 
-    // Waits (at most 20 s) until pred holds for the log.
+    // Waits until pred holds for the log: at most 2 minutes, as the thread runs at the lowest
+    // priority and may wait long for a processor on a busy machine.
     bool WaitFor(const std::function<bool(const std::string&)>& pred) {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 20s, [&] { return pred(m_log); });
+        return m_changed.wait_for(lock, 120s, [&] { return pred(m_log); });
     }
     // Passes that ran to their end and were followed by a wait.
     bool WaitIdleAfter(int passes) {
@@ -122,7 +123,7 @@ TEST_F(DynFoldersTest, ARegisteredCatalogueListsTheRecentFoldersAndWaitsForResum
     EXPECT_FALSE(catalogue.Items(0, "")[0]->IsValid());
 
     QelDynFolders::ResumeDefaults();
-    ASSERT_TRUE(recorder.WaitIdleAfter(1));
+    ASSERT_TRUE(recorder.WaitIdleAfter(1)) << recorder.Log();
     EXPECT_EQ(recorder.Count('S'), 1);
     EXPECT_EQ(recorder.Count('U'), 2);  // the recent folder and the one discovered
     EXPECT_TRUE(catalogue.Exist(found));
@@ -144,7 +145,7 @@ TEST_F(DynFoldersTest, RequestsDuringAPassGiveExactlyOneMorePass) {
     catalogue.Refresh();
     catalogue.Refresh();
     recorder.HoldPass(false);
-    ASSERT_TRUE(recorder.WaitIdleAfter(2));
+    ASSERT_TRUE(recorder.WaitIdleAfter(2)) << recorder.Log();
     std::this_thread::sleep_for(300ms);  // a third pass would have started by now
     EXPECT_EQ(recorder.Count('S'), 2) << recorder.Log();
     EXPECT_FALSE(QelDynFolders::IsOneRunning());
@@ -171,7 +172,7 @@ TEST_F(DynFoldersTest, SuspendStopsAPassAfterItsCurrentEntry) {
 
     catalogue.Suspend();  // already suspended: returns at once
     catalogue.Resume();
-    ASSERT_TRUE(recorder.WaitIdleAfter(2));
+    ASSERT_TRUE(recorder.WaitIdleAfter(2)) << recorder.Log();
     EXPECT_EQ(recorder.Count('U'), 4);
     catalogue.SetObserver(nullptr);
 }
@@ -209,7 +210,7 @@ TEST_F(DynFoldersTest, AnUnregisteredKeyGivesAnEmptySuspendedCatalogue) {
     Recorder recorder;
     nobody.SetObserver(&recorder);
     QelDynFolders::ResumeDefaults();
-    ASSERT_TRUE(recorder.WaitIdleAfter(1));
+    ASSERT_TRUE(recorder.WaitIdleAfter(1)) << recorder.Log();
     EXPECT_EQ(nobody.Count(), 0);  // it looks for no descriptor
     nobody.SetObserver(nullptr);
 
@@ -217,6 +218,15 @@ TEST_F(DynFoldersTest, AnUnregisteredKeyGivesAnEmptySuspendedCatalogue) {
     EXPECT_EQ(QelDynFolders::Default("Nobody").Applications().Size(), 1u);
     QelDynFolders::DeleteDefaults();
     EXPECT_TRUE(SavedPaths().empty());
+}
+
+TEST_F(DynFoldersTest, SuspendOnACancelledCatalogueReturns) {
+    QelDynFolders& catalogue = Register();
+    catalogue.Resume();
+    catalogue.Cancel();
+    EXPECT_TRUE(catalogue.IsCancelled());
+    catalogue.Suspend();  // no thread is left to acknowledge it
+    EXPECT_FALSE(catalogue.IsSuspendedFlag());
 }
 
 TEST_F(DynFoldersTest, FolderWritesReachTheRunningApplicationsCatalogue) {

@@ -147,6 +147,17 @@ TEST_F(EntryTest, ReferencesCountOnTheCatalogueAndNeverFree) {
     EXPECT_EQ(catalogue.Count(), 1);
 }
 
+TEST(QelUnknownTest, TheBaseFormKnowsNoInterface) {
+    struct Counted : QelUnknown {
+        unsigned long AddRef() override { return 1; }
+        unsigned long Release() override { return 0; }
+    } counted;
+    long result = 0;
+    EXPECT_EQ(counted.QueryInterface(QelInterfaceID{}, &result), nullptr);
+    EXPECT_EQ(result, static_cast<long>(0x80004002u));
+    EXPECT_EQ(counted.QueryInterface(QelInterfaceID{}, nullptr), nullptr);
+}
+
 TEST_F(EntryTest, UpdateFromDiskReadsEveryProperty) {
     TestFolders::WriteDictionary(DicoDir(), "Alpha.dic", 100);
     QelFoldersArray catalogue(Apps(), true, "Alpha.dic");
