@@ -57,6 +57,8 @@ public:
     bool OnCommand(UINT id, UINT code, CWnd* from) override;
 
 protected:
+    // The template of the next DoModal or Create, for dialogs that learn it after construction.
+    void SetTemplateId(UINT templateId) { m_templateId = templateId; }
     virtual void DoDataExchange(CDataExchange* dx);
     // Runs UpdateData(false). The result says whether the backend sets the initial focus.
     virtual bool OnInitDialog();

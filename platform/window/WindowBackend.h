@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/Chaine.h"
+#include "platform/window/FileDialogPeer.h"
 #include "platform/window/WinTypes.h"
 #include "platform/window/WindowPeer.h"
 
@@ -24,6 +25,9 @@ public:
     // The peer of a window that has just become one (its parent's peer exists already); null
     // for a backend that shows nothing.
     virtual std::unique_ptr<WindowPeer> CreatePeer(CWnd& window) = 0;
+    // The peer of a file dialog's standard part, once the dialog's window and controls exist;
+    // null for a backend that shows nothing.
+    virtual std::unique_ptr<FileDialogPeer> CreateFileDialogPeer(CFileDialog&) { return nullptr; }
     // Runs a dialog already built, until EndDialog.
     virtual void RunModal(CDialog& dialog) = 0;
     // The dialog's modal run must end (EndDialog was called).
