@@ -33,31 +33,6 @@ void QelFolderCheckListBox::Fill() {
     Invalidate(true);
 }
 
-void QelFolderCheckListBox::Exit() {
-    m_source.StopTimer(*this);
-}
-
-void QelFolderCheckListBox::SetDynFoldersFilters(DWORD filters, bool refill) {
-    m_source.SetFilters(filters);
-    if (refill && HasWindow()) {
-        Fill();
-    }
-}
-
-void QelFolderCheckListBox::SetKeyFilter(const PUniqueT<std::uint64_t>& keys, bool exclude, bool refill) {
-    m_source.SetKeyFilter(keys, exclude);
-    if (refill && HasWindow()) {
-        Fill();
-    }
-}
-
-void QelFolderCheckListBox::SetShortName(const Chaine& shortName, bool refill) {
-    m_source.SetShortName(shortName);
-    if (refill && HasWindow()) {
-        Fill();
-    }
-}
-
 PUniqueT<std::uint64_t> QelFolderCheckListBox::GetSelectedKeys() const {
     PUniqueT<std::uint64_t> keys;
     for (int i = 0; i < GetCount(); ++i) {
@@ -114,12 +89,5 @@ void QelFolderCheckListBox::Select(const PUniqueT<std::uint64_t>& keys) {
         for (unsigned j = 0; j < found.Size(); ++j) {
             m_ticked.Add(Chaine(found[j]->Folder().GetIniPath()));
         }
-    }
-}
-
-void QelFolderCheckListBox::OnTimer(UINT_PTR id) {
-    QelIconCheckListBox::OnTimer(id);
-    if (m_source.IsTimer(id) && m_source.HasChanged()) {
-        Fill();
     }
 }

@@ -16,9 +16,9 @@
 #include "foundation/PUniqueT.h"
 #include "foundation/StandardComp.h"
 #include "outside/qelcomctrl/QelIconCheckListBox.h"
-#include "ui/QelFolderSource.h"
+#include "ui/QelFolderListBase.h"
 
-class QelFolderCheckListBox : public QelIconCheckListBox {
+class QelFolderCheckListBox : public QelFolderListBase<QelIconCheckListBox> {
 public:
     using Entry = QelFoldersArray::Entry;
     using Paths = PTableauClefs<Chaine, StandardNCComp>;
@@ -26,14 +26,7 @@ public:
     QelFolderCheckListBox();
     ~QelFolderCheckListBox() override;
 
-    void Fill();
-    void Refresh() { Fill(); }
-    void Exit();
-
-    // With refill, the list is rebuilt at once when the window exists.
-    void SetDynFoldersFilters(DWORD filters, bool refill);
-    void SetKeyFilter(const PUniqueT<std::uint64_t>& keys, bool exclude, bool refill);
-    void SetShortName(const Chaine& shortName, bool refill);
+    void Fill() override;
 
     // What the control shows ticked now.
     PUniqueT<std::uint64_t> GetSelectedKeys() const;
@@ -45,9 +38,6 @@ public:
     // catalogue's other folders of those keys.
     void Select(const PUniqueT<std::uint64_t>& keys);
 
-    void OnTimer(UINT_PTR id) override;
-
 private:
-    QelFolderSource m_source{0};
     Paths m_ticked;
 };

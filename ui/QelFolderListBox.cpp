@@ -29,31 +29,6 @@ void QelFolderListBox::Fill() {
     Invalidate(true);
 }
 
-void QelFolderListBox::Exit() {
-    m_source.StopTimer(*this);
-}
-
-void QelFolderListBox::SetDynFoldersFilters(DWORD filters, bool refill) {
-    m_source.SetFilters(filters);
-    if (refill && HasWindow()) {
-        Fill();
-    }
-}
-
-void QelFolderListBox::SetKeyFilter(const PUniqueT<std::uint64_t>& keys, bool exclude, bool refill) {
-    m_source.SetKeyFilter(keys, exclude);
-    if (refill && HasWindow()) {
-        Fill();
-    }
-}
-
-void QelFolderListBox::SetShortName(const Chaine& shortName, bool refill) {
-    m_source.SetShortName(shortName);
-    if (refill && HasWindow()) {
-        Fill();
-    }
-}
-
 const QelFoldersArray::Entry* QelFolderListBox::GetSelected() const {
     const int selected = GetCurSel();
     return selected < 0 ? nullptr : QelFolderSource::EntryAt(*this, selected);
@@ -75,11 +50,4 @@ void QelFolderListBox::SelectByKey(std::uint64_t key) {
 
 void QelFolderListBox::SelectByPath(const Chaine& path) {
     SetCurSel(QelFolderSource::FindPath(*this, path));
-}
-
-void QelFolderListBox::OnTimer(UINT_PTR id) {
-    CListBox::OnTimer(id);
-    if (m_source.IsTimer(id) && m_source.HasChanged()) {
-        Fill();
-    }
 }

@@ -11,23 +11,17 @@
 #include "catalogue/QelFoldersArray.h"
 #include "foundation/PUniqueT.h"
 #include "platform/window/CListBox.h"
+#include "ui/QelFolderListBase.h"
 #include "ui/QelFolderSource.h"
 
-class QelFolderListBox : public CListBox {
+class QelFolderListBox : public QelFolderListBase<CListBox> {
 public:
     using Entry = QelFoldersArray::Entry;
 
     QelFolderListBox();
     ~QelFolderListBox() override;
 
-    void Fill();
-    void Refresh() { Fill(); }
-    void Exit();
-
-    // With refill, the list is rebuilt at once when the window exists.
-    void SetDynFoldersFilters(DWORD filters, bool refill);
-    void SetKeyFilter(const PUniqueT<std::uint64_t>& keys, bool exclude, bool refill);
-    void SetShortName(const Chaine& shortName, bool refill);
+    void Fill() override;
 
     const Entry* GetSelected() const;      // null when nothing is selected
     std::uint64_t GetSelectedKey() const;  // 0 without an entry
@@ -35,9 +29,4 @@ public:
     // The first match in list order; key 0, an empty path or no match clear the selection.
     void SelectByKey(std::uint64_t key);
     void SelectByPath(const Chaine& path);
-
-    void OnTimer(UINT_PTR id) override;
-
-private:
-    QelFolderSource m_source{0};
 };
