@@ -2,8 +2,11 @@
 // damaged files, and updates interrupted at every write.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -456,6 +459,36 @@ TEST_F(BtrieveTest, AnUpdateInterruptedAtAnyWriteLeavesTheOldOrTheNewRecord) {
                 EXPECT_EQ(read, Record('P'));
             }
         }
+    }
+}
+
+TEST_F(BtrieveTest, AProcessKilledAtAnyWriteOfAnUpdateLeavesTheOldOrTheNewRecord) {
+    for (int at = 0; at <= 3; ++at) {
+        const Chaine path = FileWith(Record('O'));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child dies just before write `at`, holding the file open and locked.
+            SetBtrFaultHook([at](int write) {
+                if (write == at) {
+                    ::kill(::getpid(), SIGKILL);
+                }
+                return BtrFault::None;
+            });
+            Rec rec(path);
+            rec.Open();
+            rec.Update(Record('N'));
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(WIFSIGNALED(status), at < 3) << at;
+        Rec after(path);
+        ASSERT_EQ(after.Open(), 0) << at;  // the dead process's locks went with it
+        Bytes read;
+        ASSERT_EQ(after.StepFirst(read), 0) << at;
+        EXPECT_EQ(read, at < 3 ? Record('O') : Record('N')) << at;
+        EXPECT_EQ(after.Update(Record('P')), 0) << at;
     }
 }
 
