@@ -3,10 +3,15 @@
 // notifications and the drawing of an empty selection field.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "catalogue/QelRefreshObserver.h"
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
 #include "foundation/QelResources.h"
@@ -181,6 +186,58 @@ TYPED_TEST(FolderComboTest, OnlyTheExtendedComboTellsItsOwnerOfTheSelectionsItSe
     const std::vector<RecordingOwner::Note> expected(notifies ? 3 : 0,
                                                      RecordingOwner::Note{kComboId, CBN_SELCHANGE});
     EXPECT_EQ(this->owner.notes, expected);
+}
+
+// Counts the refresh passes of a catalogue's thread.
+class PassCounter : public QelRefreshObserver {
+public:
+    void PassStarted() override { Note(m_started); }
+    void PassEnded() override { Note(m_ended); }
+    // Waits (at most 20 s) until `passes` passes have ended and none runs.
+    bool WaitIdleAfter(int passes) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20),
+                                  [&] { return m_ended >= passes && m_started == m_ended; });
+    }
+    int Passes() {
+        const std::lock_guard lock(m_mutex);
+        return m_ended;
+    }
+
+private:
+    void Note(int& count) {
+        const std::lock_guard lock(m_mutex);
+        ++count;
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_started = 0;
+    int m_ended = 0;
+};
+
+// Only a fill with no timer running (the first, or the first after Exit) wakes the thread.
+TEST_F(UiFixture, TheFirstFillWakesTheCatalogueThread) {
+    PassCounter counter;
+    catalogue->SetObserver(&counter);
+    QelDynFolders::ResumeDefaults();  // a pass at once (two when the thread was just starting)
+    ASSERT_TRUE(counter.WaitIdleAfter(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(counter.WaitIdleAfter(1));
+    const int before = counter.Passes();
+
+    QelFolderCombo combo;
+    combo.Create(Style::kDropDownList | Style::kOwnerDrawFixed, CRect{0, 0, 150, 100}, &owner, kComboId);
+    combo.Fill();
+    ASSERT_TRUE(counter.WaitIdleAfter(before + 1));
+    combo.Fill();  // the timer runs: no request
+    combo.Exit();
+    combo.Fill();
+    ASSERT_TRUE(counter.WaitIdleAfter(before + 2));
+    catalogue->Suspend();
+    EXPECT_EQ(counter.Passes(), before + 2);
+    combo.Exit();
+    catalogue->SetObserver(nullptr);
 }
 
 // The folder combo of the open-folder panel is sorted: the all-folders item takes its place
