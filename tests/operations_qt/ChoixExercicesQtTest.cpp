@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <string>
+#include <vector>
 
 #include "folder/QelFolder.h"
 #include "foundation/QelResources.h"
