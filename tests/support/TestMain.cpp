@@ -35,6 +35,8 @@ void IsolateEnvironment() {
     ::setenv("XDG_CACHE_HOME", (g_root / "cache").c_str(), 1);
     ::setenv("QEL_REGISTRY", (g_root / "config" / "registry.sqlite3").c_str(), 1);
     std::atexit(RemoveRoot);
+    // Windows of the Qt tests render off screen unless the caller chose a display.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 }
 
 }  // namespace
