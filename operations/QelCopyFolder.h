@@ -134,6 +134,10 @@ private:
     Chaine m_sDestAppLabel;
     bool m_bOverwrite = false;
 
+    // The directories that locking found or made in this run, so that the files of one
+    // directory do not each test it again.
+    FDictionnaryNoCase<bool> m_KnownDirs;
+
     // What the running operation wrote at the destination, for its undo.
     std::shared_ptr<QelCopyFolderJournal> m_journal;
 };

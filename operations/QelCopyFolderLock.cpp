@@ -48,9 +48,8 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool 
     if (locked == lock) {
         return true;
     }
-    if (QelPath::DirectoryExists(path)) {
-        return true;
-    }
+    // A locked path is a file this run opened: only a lock can meet a directory, whose open
+    // then fails (and a directory is not a file to lock).
     if (!lock) {
         if (const auto* handle = m_LockHandles.FindValue(path)) {
             (*handle)->Close();
@@ -72,6 +71,9 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool 
     }
     auto file = std::make_shared<QelFile>();
     if (!file->Open(path, QelFile::GenericRead, QelFile::ShareNone, QelFile::Disposition::OpenAlways)) {
+        if (QelPath::DirectoryExists(path)) {
+            return true;
+        }
         SetLastError(static_cast<int>(QelGetLastError()), path, dialog);
         return false;
     }
@@ -91,10 +93,16 @@ bool QelCopyFolder::LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool l
         const int created = m_CreatedIndex.Get(path, -1);
         if (created >= 0 && QelFileSystem::RemoveDirectory(path)) {
             RemoveCreated(created);
+            m_KnownDirs.Remove(path);
         }
         return true;
     }
+    // Every file of a directory locks it again: it is tested once for them all.
+    if (m_KnownDirs.Contains(path)) {
+        return true;
+    }
     if (QelPath::DirectoryExists(path) || QelPath::IsBareRoot(path)) {
+        m_KnownDirs.Set(path, true);
         return true;
     }
     if (path.IsEmpty()) {
@@ -109,6 +117,7 @@ bool QelCopyFolder::LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool l
         return false;
     }
     AddCreated(path);
+    m_KnownDirs.Set(path, true);
     return true;
 }
 
@@ -121,7 +130,8 @@ bool QelCopyFolder::LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>&
     if (SamePath(object, dest)) {
         return true;
     }
-    if (QelPath::FileExists(object)) {
+    // The source lock holds an open exactly when the object is a file.
+    if (m_LockHandles.Contains(object)) {
         return LockFile(dest, dialog, true);
     }
     return LockDir(dest, dialog, true);
@@ -148,6 +158,7 @@ void QelCopyFolder::ReleaseLocks(bool succeeded, QelCopyFolderDlg* dialog) {
         }
     }
     // What could not be removed is forgotten: the run is over.
+    m_KnownDirs.RemoveAll();
     m_CreatedObjects.RemoveAll();
     m_CreatedIndex.RemoveAll();
     while (!m_LockHandles.IsEmpty()) {

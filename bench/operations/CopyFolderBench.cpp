@@ -1,0 +1,220 @@
+// The copy engine on a folder of 1,000 files (200 MB in all, in ten fiscal years): Copy against
+// `cp -r` of the same tree, and Move within one file system against `mv` of the folder, in one
+// run. The ratios engine / baseline are printed at the end (goal for the copy: at most 1.2).
+//
+// The move baseline renames one directory; the engine locks and moves the folder file by file,
+// so that a file in use stops it before anything moved and a failure can be moved back.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "foundation/QelAppVariables.h"
+#include "operations/QelCopyFolder.h"
+#include "platform/window/CDialog.h"
+#include "platform/window/HeadlessBackend.h"
+#include "tests/support/folders/TestFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExercices = 10;
+constexpr int kFilesPerExercice = 100;
+constexpr std::size_t kFileSize = 200 * 1024;
+constexpr long kBytes = static_cast<long>(kExercices) * kFilesPerExercice * static_cast<long>(kFileSize);
+
+// A user who never acts: the progress is not drawn anywhere.
+class SilentUser : public Prompter {
+public:
+    int MessageBox(const Chaine&, const Chaine&, UINT) override { return IDOK; }
+    void RunModal(CDialog& dialog) override { dialog.EndDialog(IDCANCEL); }
+    void Pump(CDialog&) override {}
+    void Beep(UINT) override {}
+};
+
+Chaine Family(const fs::path& path) {
+    return Chaine::FromUtf8(path.string());
+}
+
+const fs::path& Root() {
+    static const fs::path root = [] {
+        std::string tmpl = (fs::temp_directory_path() / "qelbench-copy-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) {
+            std::abort();
+        }
+        return fs::path(tmpl);
+    }();
+    return root;
+}
+
+// The source folder, written once: <root>/src/Acme with Alpha.0 .. Alpha.9.
+Chaine Source() {
+    static const Chaine descriptor = [] {
+        TestFolders::FolderSpec spec;
+        spec.directory = Family(Root() / "src" / "Acme");
+        spec.exercices.clear();
+        for (int n = 0; n < kExercices; ++n) {
+            spec.exercices.emplace_back(n);
+        }
+        const Chaine built = TestFolders::Build(spec);
+        if (built.IsEmpty()) {
+            std::abort();
+        }
+        std::string data(kFileSize, '\0');
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<char>(i * 31 + i / 4096);
+        }
+        for (int n = 0; n < kExercices; ++n) {
+            const fs::path dir = Root() / "src" / "Acme" / ("Alpha." + std::to_string(n));
+            for (int f = 0; f < kFilesPerExercice - 1; ++f) {  // the dictionary is the 100th
+                std::ofstream(dir / ("data" + std::to_string(f) + ".btr"), std::ios::binary) << data;
+            }
+        }
+        return built;
+    }();
+    return descriptor;
+}
+
+// Every run writes to a new directory and nothing is deleted before the end, so that neither
+// side meets a file system slowed by the other's deletions.
+fs::path Next(const char* prefix) {
+    static int count = 0;
+    return Root() / (prefix + std::to_string(++count));
+}
+
+bool Run(const Chaine& source, const fs::path& destDir, bool move) {
+    QelCopyFolder engine;
+    if (!engine.SetSource(QelFolder(source), "Alpha")) {
+        return false;
+    }
+    engine.SetDest(QelFolder(Family(destDir / "Acme.qel")), false, "Alpha", "");
+    return move ? engine.Move() : engine.Copy();
+}
+
+void BM_CpRecursive(benchmark::State& state) {
+    Source();
+    for (auto _ : state) {
+        const fs::path dst = Next("cp-");
+        const std::string command =
+            "cp -r '" + (Root() / "src" / "Acme").string() + "' '" + dst.string() + "'";
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("cp failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BM_EngineCopy(benchmark::State& state) {
+    const Chaine source = Source();
+    for (auto _ : state) {
+        if (!Run(source, Next("copy-") / "Acme", false)) {
+            state.SkipWithError("copy failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+// Two places the moved folder goes back and forth between, made of hard links to the source.
+fs::path MovePlace(const char* name, bool start) {
+    const fs::path place = Root() / name;
+    if (start && !fs::exists(place / "A")) {
+        fs::create_directories(place / "A");
+        fs::create_directories(place / "B");
+        const std::string command =
+            "cp -al '" + (Root() / "src" / "Acme").string() + "' '" + (place / "A" / "Acme").string() + "'";
+        if (std::system(command.c_str()) != 0) {
+            std::abort();
+        }
+    }
+    return place;
+}
+
+void BM_Mv(benchmark::State& state) {
+    Source();
+    const fs::path place = MovePlace("mv", true);
+    bool atA = true;
+    for (auto _ : state) {
+        const fs::path from = place / (atA ? "A" : "B") / "Acme";
+        const fs::path to = place / (atA ? "B" : "A") / "Acme";
+        const std::string command = "mv '" + from.string() + "' '" + to.string() + "'";
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("mv failed");
+            break;
+        }
+        atA = !atA;
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BM_EngineMove(benchmark::State& state) {
+    Source();
+    const fs::path place = MovePlace("move", true);
+    bool atA = true;
+    for (auto _ : state) {
+        const fs::path from = place / (atA ? "A" : "B") / "Acme";
+        const fs::path to = place / (atA ? "B" : "A") / "Acme";
+        if (!Run(Family(from / "Acme.qel"), to, true)) {
+            state.SkipWithError("move failed");
+            break;
+        }
+        atA = !atA;
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_EngineCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Mv)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_EngineMove)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// The console report, then each engine time as a multiple of its baseline's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        Print("Copy / cp -r", "BM_EngineCopy", "BM_CpRecursive", " (goal: at most 1.2)");
+        Print("Move / mv", "BM_EngineMove", "BM_Mv", "");
+    }
+
+private:
+    void Print(const char* what, const char* engine, const char* baseline, const char* goal) {
+        const double e = m_times[engine];
+        const double b = m_times[baseline];
+        if (e > 0 && b > 0) {
+            std::printf("ratio %s: %.2f%s\n", what, e / b, goal);
+        }
+    }
+    std::map<std::string, double> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    QelAppVariables::Set("App.ShortName", "Alpha");
+    QelAppVariables::Set("App.Name", "Alpha");
+    SilentUser user;
+    ScopedHeadlessBackend backend(user);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(Root(), ec);
+    return 0;
+}
