@@ -1,0 +1,48 @@
+#pragma once
+// BackupRestore: puts a fiscal year's backup archive (QelZipFolder's format) back into a folder
+// directory: the descriptor (renamed after the directory, as descriptors are), the company record
+// and the fiscal-year directory.
+//
+// The archive is checked whole before anything is written: its manifest must name the main file,
+// the application and the fiscal year, and every entry must be one of those items or lie below
+// the fiscal-year directory; names that are absolute, hold "..", "\" or control characters are
+// refused. Everything is first extracted into a fresh directory next to the target; then each
+// item replaces its counterpart by renames, and any failure puts back what was there. An item
+// that exists already is replaced only with overwrite, and never while one of its files is
+// held open elsewhere.
+
+#include <string>
+
+#include "foundation/Chaine.h"
+
+class BackupRestore {
+public:
+    enum Result {
+        kOk,
+        kUnreadable,   // not a zip file, or a file of it cannot be read
+        kBadManifest,  // no manifest, or one without main file, application or fiscal year
+        kBadEntry,     // an entry with a refused name (Detail() names it)
+        kExists,       // an item exists and overwrite was not asked (Detail() names it)
+        kInUse,        // a file of an item to replace is in use (Detail() names it)
+        kWriteFailed,  // extraction or replacement failed; nothing changed (Detail() names it)
+    };
+
+    // archive and directory are native (UTF-8) paths.
+    BackupRestore(std::string archive, std::string directory, bool overwrite);
+
+    Result Run();
+
+    // The path or the entry name the result is about.
+    const std::string& Detail() const { return m_detail; }
+    // After kOk: the descriptor restored and the fiscal year's number.
+    const std::string& Descriptor() const { return m_descriptor; }
+    int Exercice() const { return m_exercice; }
+
+private:
+    std::string m_archive;
+    std::string m_directory;
+    bool m_overwrite;
+    std::string m_detail;
+    std::string m_descriptor;
+    int m_exercice = -1;
+};

@@ -1,0 +1,44 @@
+#include "apps/cli/CliContext.h"
+
+#include "apps/cli/CliOutput.h"
+#include "apps/cli/CliStrings.h"
+#include "folder/QelFolder.h"
+#include "foundation/QelPath.h"
+#include "platform/QelFile.h"
+
+Chaine CliContext::DescriptorIn(const std::string& directoryArg) const {
+    Chaine directory = CliOutput::FromArg(directoryArg);
+    while (directory.GetLength() > 1 && QelPath::IsSeparator(directory[directory.GetLength() - 1])) {
+        directory = directory.Left(directory.GetLength() - 1);
+    }
+    Chaine descriptor;
+    QelFolder::MakeIniPath(directory, extension, descriptor);
+    return descriptor;
+}
+
+bool CliContext::ResolveFolder(const std::string& arg, Chaine& descriptor) const {
+    const Chaine path = CliOutput::FromArg(arg);
+    if (QelPath::FileExists(path)) {
+        descriptor = path;
+        return true;
+    }
+    if (QelPath::DirectoryExists(path)) {
+        descriptor = DescriptorIn(arg);
+        if (QelPath::FileExists(descriptor)) {
+            return true;
+        }
+    }
+    CliOutput::FailResource(CliOutput::kFailed, CliStrings::kNoFolder, CliOutput::Shown(path));
+    return false;
+}
+
+int CheckNotInUse(const QelFolder& folder) {
+    Chaine infos;
+    folder.GetInfosPath(infos);
+    for (const Chaine& path : {Chaine(folder.GetIniPath()), infos}) {
+        if (QelFile::IsInUse(path)) {
+            return CliOutput::FailResource(CliOutput::kInUse, CliStrings::kInUse, CliOutput::Shown(path));
+        }
+    }
+    return CliOutput::kOk;
+}

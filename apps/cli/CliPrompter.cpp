@@ -1,0 +1,207 @@
+#include "apps/cli/CliPrompter.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "apps/cli/CliOutput.h"
+#include "apps/cli/CliSecret.h"
+#include "apps/cli/CliStrings.h"
+#include "operations/CDlgChoixExercices.h"
+#include "operations/QelCopyFolderDlg.h"
+#include "platform/window/CCheckListBox.h"
+#include "platform/window/CDialog.h"
+#include "platform/window/CEdit.h"
+#include "platform/window/CProgressCtrl.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted = 1;
+}
+
+constexpr int kPasswordTries = 3;
+constexpr int kBarWidth = 30;
+
+bool IsYes(const Chaine& answer) {
+    const char c = answer.IsEmpty() ? '\0' : answer[0];
+    return c == 'o' || c == 'O' || c == 'y' || c == 'Y' || c == 'j' || c == 'J';
+}
+
+// A plain line of standard input; false at its end.
+bool ReadAnswer(Chaine& answer) {
+    std::string line;
+    int c = 0;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
+        line += static_cast<char>(c);
+    }
+    answer = Chaine::FromUtf8(line);
+    return c != EOF || !line.empty();
+}
+
+CEdit* PasswordField(CDialog& dialog) {
+    for (CWnd* child : dialog.Children()) {
+        auto* edit = dynamic_cast<CEdit*>(child);
+        if (edit != nullptr && edit->IsPassword() && edit->IsWindowEnabled()) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+// The dialog's own prompt: its longest static text.
+Chaine PromptOf(const CDialog& dialog) {
+    Chaine prompt;
+    for (const CWnd* child : dialog.Children()) {
+        if (child->GetKind() == CWnd::Kind::kStatic &&
+            child->GetWindowText().GetLength() > prompt.GetLength()) {
+            prompt = child->GetWindowText();
+        }
+    }
+    return prompt;
+}
+
+}  // namespace
+
+CliPrompter::CliPrompter() = default;
+
+CliPrompter::~CliPrompter() {
+    EndProgress();
+}
+
+void CliPrompter::CatchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool CliPrompter::Interrupted() {
+    return g_interrupted != 0;
+}
+
+int CliPrompter::MessageBox(const Chaine& text, const Chaine&, UINT type) {
+    EndProgress();
+    const UINT icon = type & MB_ICONMASK;
+    const UINT buttons = type & MB_TYPEMASK;
+    if (buttons == MB_OK) {
+        if (icon == MB_ICONERROR || icon == MB_ICONWARNING) {
+            m_showedError = true;
+            CliOutput::Fail(CliOutput::kFailed, text);
+        } else {
+            CliOutput::Print(CliOutput::OneLine(text));
+        }
+        return IDOK;
+    }
+    const int yes = buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
+    const int no = buttons == MB_YESNO ? IDNO : IDCANCEL;
+    if (m_cancelling) {
+        return yes;  // the confirmation of the cancel that Ctrl-C asked for
+    }
+    std::fprintf(stderr, "%s", CliOutput::OneLine(text).ToUtf8().c_str());
+    if (m_assumeYes) {
+        std::fprintf(stderr, " %s\n", Chaine::Load(CliStrings::kAnswerYes).ToUtf8().c_str());
+        return yes;
+    }
+    std::fprintf(stderr, " %s ", Chaine::Load(CliStrings::kAskYesNo).ToUtf8().c_str());
+    std::fflush(stderr);
+    Chaine answer;
+    return ReadAnswer(answer) && IsYes(answer) ? yes : no;
+}
+
+void CliPrompter::RunModal(CDialog& dialog) {
+    EndProgress();
+    if (PasswordField(dialog) != nullptr) {
+        AskPassword(dialog);
+    } else if (dialog.GetTemplateId() == CDlgChoixExercices::IDD) {
+        TickExercices(dialog);
+    } else {
+        m_terminal.RunModal(dialog);
+    }
+}
+
+void CliPrompter::AskPassword(CDialog& dialog) {
+    CEdit* field = PasswordField(dialog);
+    const Chaine prompt = PromptOf(dialog);
+    for (int attempt = 0; attempt < kPasswordTries && !dialog.IsEnded(); ++attempt) {
+        Chaine typed;
+        if (!CliSecret::Read(prompt.IsEmpty() ? Chaine::Load(CliStrings::kPasswordPrompt) : prompt, typed)) {
+            break;
+        }
+        field->UserSetText(typed);
+        dialog.ClickButton(IDOK);
+        if (!dialog.IsEnded()) {
+            CliOutput::FailResource(CliOutput::kNo, CliStrings::kWrongPassword);
+            if (!CliSecret::Interactive()) {
+                break;  // a script gets one try: a wrong line would be taken for the next answer
+            }
+        }
+    }
+    if (!dialog.IsEnded()) {
+        dialog.EndDialog(IDCANCEL);
+    }
+}
+
+void CliPrompter::TickExercices(CDialog& dialog) {
+    auto* list = dynamic_cast<CCheckListBox*>(dialog.GetDlgItem(CDlgChoixExercices::kIdcExercices));
+    if (list == nullptr) {
+        dialog.EndDialog(IDCANCEL);
+        return;
+    }
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const int n = static_cast<int>(list->GetItemData(i));
+        list->UserSetCheck(i, m_exercices.empty() || m_exercices.count(n) != 0 ? 1 : 0);
+    }
+    dialog.ClickButton(IDOK);
+}
+
+void CliPrompter::Pump(CDialog& dialog) {
+    if (Interrupted() && !m_cancelling) {
+        m_cancelling = true;
+        EndProgress();
+        CliOutput::Fail(CliOutput::kCancelled, Chaine::Load(CliStrings::kCancelling));
+        dialog.ClickButton(IDCANCEL);
+        return;
+    }
+    DrawProgress(dialog);
+}
+
+void CliPrompter::DrawProgress(CDialog& dialog) {
+    const auto* bar = dynamic_cast<const CProgressCtrl*>(dialog.GetDlgItem(QelCopyFolderDlg::kProgress));
+    if (bar == nullptr) {
+        m_terminal.Pump(dialog);
+        return;
+    }
+    int lower = 0, upper = 0;
+    bar->GetRange(lower, upper);
+    const int percent = upper > lower ? (bar->GetPos() - lower) * 100 / (upper - lower) : 0;
+    if (isatty(STDERR_FILENO) != 0) {
+        const int filled = percent * kBarWidth / 100;
+        const std::string marks = std::string(static_cast<std::size_t>(filled), '#') +
+                                  std::string(static_cast<std::size_t>(kBarWidth - filled), '.');
+        std::string status = CliOutput::OneLine(dialog.GetDlgItemText(QelCopyFolderDlg::kStatus)).ToUtf8();
+        if (status.size() > 40) {
+            status = "..." + status.substr(status.size() - 37);
+        }
+        std::fprintf(stderr, "\r[%s] %3d %% %-40s", marks.c_str(), percent, status.c_str());
+        m_progressShown = true;
+    } else if (percent / 10 != m_lastPercent / 10) {
+        std::fprintf(stderr, "[%d %%]\n", percent / 10 * 10);
+    }
+    m_lastPercent = percent;
+    std::fflush(stderr);
+}
+
+void CliPrompter::EndProgress() {
+    if (m_progressShown) {
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        m_progressShown = false;
+    }
+}
+
+void CliPrompter::Beep(UINT) {}

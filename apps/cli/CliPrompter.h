@@ -1,0 +1,53 @@
+#pragma once
+// CliPrompter: the user of the library's dialogs and message boxes in the command-line tool.
+//
+// Message boxes print their text as one line (information on standard output, the rest on
+// standard error); questions are asked at the terminal, or answered yes with --yes. Password
+// dialogs (folder password, maintenance password) read the secret from the terminal without echo,
+// or from standard input, three tries at most. The fiscal-year choice ticks the fiscal years the
+// command names. A pumped dialog (copy and move) draws a progress bar; Ctrl-C, once the
+// interrupt handler is installed, cancels it, and the engine undoes what it did.
+
+#include <set>
+
+#include "platform/window/Prompter.h"
+#include "platform/window/TerminalPrompter.h"
+
+class CliPrompter : public Prompter {
+public:
+    CliPrompter();
+    ~CliPrompter() override;
+
+    // Questions are answered yes without asking.
+    void SetAssumeYes(bool yes) { m_assumeYes = yes; }
+    // The fiscal years ticked in the fiscal-year choice (empty: all of them).
+    void SetExercices(std::set<int> exercices) { m_exercices = std::move(exercices); }
+
+    // Ctrl-C stops a running copy or move (instead of ending the process) from now on.
+    static void CatchInterrupt();
+    // Whether Ctrl-C was pressed since CatchInterrupt.
+    static bool Interrupted();
+
+    // Whether a message box with the error or warning icon was shown.
+    bool ShowedError() const { return m_showedError; }
+    // Ends the progress line.
+    void EndProgress();
+
+    int MessageBox(const Chaine& text, const Chaine& caption, UINT type) override;
+    void RunModal(CDialog& dialog) override;
+    void Pump(CDialog& dialog) override;
+    void Beep(UINT type) override;
+
+private:
+    void AskPassword(CDialog& dialog);
+    void TickExercices(CDialog& dialog);
+    void DrawProgress(CDialog& dialog);
+
+    TerminalPrompter m_terminal;
+    std::set<int> m_exercices;
+    bool m_assumeYes = false;
+    bool m_cancelling = false;
+    bool m_showedError = false;
+    bool m_progressShown = false;
+    int m_lastPercent = -1;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Secrets typed by the user: from the terminal without echo when standard input is one, else one
+// line of standard input (scripts pipe them in). Never taken from the command line, where other
+// users of the machine could read them.
+
+#include "foundation/Chaine.h"
+
+namespace CliSecret {
+
+// Shows the prompt (string resource) on the terminal and reads one line; false at end of input.
+bool Read(unsigned promptId, Chaine& secret);
+bool Read(const Chaine& prompt, Chaine& secret);
+// A new secret: on a terminal typed twice, which must agree; false at end of input or when the
+// two differ (the error is printed).
+bool ReadNew(unsigned promptId, Chaine& secret);
+// Whether standard input is a terminal.
+bool Interactive();
+
+}  // namespace CliSecret

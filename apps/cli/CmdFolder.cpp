@@ -1,0 +1,356 @@
+// Commands on what one folder stores: create, info, rename, password, exercice.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "apps/cli/CliArgs.h"
+#include "apps/cli/CliCommands.h"
+#include "apps/cli/CliOutput.h"
+#include "apps/cli/CliSecret.h"
+#include "apps/cli/CliStrings.h"
+#include "apps/samples/SampleFolders.h"
+#include "folder/QelFolder.h"
+#include "folder/QelFolderParams.h"
+#include "folder/sInfos.h"
+#include "foundation/QelPath.h"
+#include "outside/qeltools/MaintenancePassword.h"
+#include "outside/rizar32/CCryptPassword.h"
+#include "outside/rizar32/CQelKey.h"
+#include "ui/QelFolderPasswordDlg.h"
+
+using namespace CliOutput;
+
+namespace CliCommands {
+
+namespace {
+
+// The arguments, or the usage error of the command.
+bool Parsed(const CliArgs& args, std::size_t minPositional, std::size_t maxPositional, const char* command,
+            int& status) {
+    if (!args.Error().empty()) {
+        status = Fail(kUsage, Chaine::FromUtf8(args.Error()));
+        return false;
+    }
+    if (args.Positional().size() < minPositional || args.Positional().size() > maxPositional) {
+        status = FailResource(kUsage, CliStrings::kBadArgumentCount, command);
+        return false;
+    }
+    return true;
+}
+
+bool ParseInt(const std::string& text, int low, int high, int& value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed < low || parsed > high) {
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ValidCompanyName(const Chaine& name) {
+    return !Chaine(name).Trim().IsEmpty() &&
+           name.GetLength() < static_cast<int>(sizeof(sInfos::raisonSociale)) && name.FindOneOf("\r\n") < 0;
+}
+
+Chaine YesNo(bool yes) {
+    return Chaine::Load(yes ? CliStrings::kYes : CliStrings::kNo);
+}
+
+Chaine DateText(const sDate& date, const sTime& time) {
+    if (date.IsZero()) {
+        return Chaine::Load(CliStrings::kNoDate);
+    }
+    return Chaine::Format("%02u/%02u/%04u %02u:%02u:%02u", date.day, date.month, date.year, time.hour,
+                          time.minute, time.second);
+}
+
+// The number of fiscal years of the folder's application, with the prefix.
+Chaine ShortNameOf(const QelFolder& folder, const CliContext& context) {
+    Chaine shortName;
+    return folder.GetSoftware(shortName) != 0 ? shortName : context.shortName;
+}
+
+// Asks for the folder's current password when it has one; true when the user knew it (or a
+// maintenance password for lost folder passwords).
+bool KnowsPassword(const CCryptPassword& password) {
+    if (password.Exists() == 0) {
+        return true;
+    }
+    Chaine typed;
+    if (!CliSecret::Read(CliStrings::kCurrentPassword, typed)) {
+        return false;
+    }
+    return password.Is(typed) || IsValidMaintenancePassword(typed, QelFolderPasswordDlg::kMaintenancePurpose);
+}
+
+// A new password that the cipher takes; false with the error printed.
+bool ReadNewPassword(Chaine& plain, int& status) {
+    if (!CliSecret::ReadNew(CliStrings::kNewPassword, plain)) {
+        status = kUsage;
+        return false;
+    }
+    if (plain.GetLength() > CCryptPassword::kMaxLength) {
+        status = FailResource(kUsage, CliStrings::kPasswordTooLong, CCryptPassword::kMaxLength);
+        return false;
+    }
+    return true;
+}
+
+void PrintScenario(const QelFolder& folder) {
+    const QelFolderParams* params = folder.OpenFolderParams();
+    const std::vector<std::string> keys = params->Text().KeyNames("Scenario");
+    if (keys.empty()) {
+        PrintResource(CliStrings::kInfoScenario, Chaine::Load(CliStrings::kScenarioNone));
+    } else {
+        PrintResource(CliStrings::kInfoScenario, Chaine());
+        for (const std::string& key : keys) {
+            Print("  " + Chaine(key) + " = " + Chaine(params->Text().Value("Scenario", key).value_or("")));
+        }
+    }
+    folder.CloseFolderParams(params);
+}
+
+// Removes a folder directory that a failed creation made.
+int UndoCreate(const Chaine& directory, bool created, int status) {
+    if (created) {
+        std::error_code ignored;
+        std::filesystem::remove_all(ToArg(directory), ignored);
+    }
+    return status;
+}
+
+}  // namespace
+
+int Create(const CliContext& context, int argc, char** argv, int first) {
+    const CliArgs args(argc, argv, first, {"password", "demo"},
+                       {"company", "country", "version", "exercices"});
+    int status = kOk;
+    if (!Parsed(args, 1, 1, "create", status)) {
+        return status;
+    }
+    const Chaine descriptor = context.DescriptorIn(args.Positional()[0]);
+    const Chaine directory = QelPath::ParentDirectory(descriptor);
+    const Chaine company = Chaine::FromUtf8(args.Value("company"));
+    const Chaine country = Chaine::FromUtf8(args.Value("country", "FR"));
+    int major = 1, minor = 0, exercices = 1;
+    const std::string version = args.Value("version", "1.0");
+    const std::size_t dot = version.find('.');
+    if (!ParseInt(version.substr(0, dot), 0, 65535, major) ||
+        (dot != std::string::npos && !ParseInt(version.substr(dot + 1), 0, 65535, minor))) {
+        return FailResource(kUsage, CliStrings::kBadValue, "--version", Chaine::FromUtf8(version));
+    }
+    if (!ParseInt(args.Value("exercices", "1"), 1, 99, exercices)) {
+        return FailResource(kUsage, CliStrings::kBadValue, "--exercices",
+                            Chaine::FromUtf8(args.Value("exercices")));
+    }
+    if (country.GetLength() != 2) {
+        return FailResource(kUsage, CliStrings::kBadValue, "--country", country);
+    }
+    if (QelPath::Exists(descriptor)) {
+        return FailResource(kFailed, CliStrings::kFolderExists, Shown(descriptor));
+    }
+    Chaine infosPath;
+    QelFolder folder(descriptor);
+    folder.GetInfosPath(infosPath);
+    const bool sharedRecord = QelPath::FileExists(infosPath);  // another application's folder here
+    if (!sharedRecord && !ValidCompanyName(company)) {
+        return FailResource(kUsage, CliStrings::kBadValue, "--company", company);
+    }
+    Chaine password;
+    if (args.Has("password") && !ReadNewPassword(password, status)) {
+        return status;
+    }
+
+    const bool created = !QelPath::DirectoryExists(directory);
+    if (folder.Create(context.shortName, static_cast<unsigned short>(major),
+                      static_cast<unsigned short>(minor), 0, country) == 0) {
+        return UndoCreate(directory, created,
+                          FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
+    }
+    if (args.Has("demo")) {
+        QelFolderParams* params = folder.OpenFolderParams(false);
+        const bool written = params->WritePrivateProfileStringA("General", "Demo", "1") != 0;
+        folder.CloseFolderParams(params);
+        if (!written) {
+            return UndoCreate(directory, created,
+                              FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
+        }
+    }
+    if (!sharedRecord) {
+        sInfos record{};
+        std::memcpy(record.raisonSociale, company.c_str(), static_cast<std::size_t>(company.GetLength()));
+        std::memcpy(record.pays, country.c_str(), 2);
+        if (folder.CreateInfos(&record) != 0 ||
+            (!password.IsEmpty() && folder.SetPassword(CCryptPassword(password, company)) == 0)) {
+            return UndoCreate(directory, created,
+                              FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
+        }
+    }
+    const Chaine dictionary = context.shortName + ".dic";
+    for (int n = 0; n < exercices; ++n) {
+        Chaine exerciceDir;
+        folder.GetExerciceDirPath(context.shortName, exerciceDir, n);
+        if (SampleFolders::WriteDictionary(exerciceDir, dictionary).IsEmpty()) {
+            return UndoCreate(directory, created,
+                              FailResource(kFailed, CliStrings::kCreateFailed, Shown(exerciceDir)));
+        }
+    }
+    PrintResource(CliStrings::kCreated, Shown(descriptor));
+    return kOk;
+}
+
+int Info(const CliContext& context, int argc, char** argv, int first) {
+    const CliArgs args(argc, argv, first, {}, {});
+    int status = kOk;
+    Chaine descriptor;
+    if (!Parsed(args, 1, 1, "info", status) || !context.ResolveFolder(args.Positional()[0], descriptor)) {
+        return status != kOk ? status : kFailed;
+    }
+    const QelFolder folder(descriptor);
+    const Chaine shortName = ShortNameOf(folder, context);
+    Chaine company;
+    CCryptPassword password;
+    if (folder.GetRaisonSociale(company) == 0 || folder.GetPassword(password) == 0) {
+        return FailResource(kFailed, CliStrings::kCannotReadInfos, folder.GetLastError());
+    }
+    sTime time;
+    PrintResource(CliStrings::kInfoDescriptor, Shown(descriptor));
+    PrintResource(CliStrings::kInfoApplication, shortName);
+    PrintResource(CliStrings::kInfoVersion, static_cast<unsigned>(folder.GetMajorVersion()),
+                  static_cast<unsigned>(folder.GetMinorVersion()),
+                  static_cast<unsigned>(folder.GetDBFormatVersion()));
+    PrintResource(CliStrings::kInfoKey, CQelKey(folder.GetQelKey()).GetText());
+    PrintResource(CliStrings::kInfoDemo, YesNo(folder.IsDemo() != 0));
+    PrintResource(CliStrings::kInfoCountry, folder.GetCountry());
+    PrintResource(CliStrings::kInfoCompany, company);
+    PrintResource(CliStrings::kInfoPassword, YesNo(password.Exists() != 0));
+    const sDate opened = folder.GetLastOpenDate(&(time = sTime{}));
+    PrintResource(CliStrings::kInfoLastOpen, DateText(opened, time));
+    const sDate closed = folder.GetLastCloseDate(&(time = sTime{}));
+    PrintResource(CliStrings::kInfoLastClose, DateText(closed, time));
+    const sDate backup = folder.GetLastBackupDate(&(time = sTime{}));
+    PrintResource(CliStrings::kInfoLastBackup, DateText(backup, time));
+    PrintResource(CliStrings::kInfoExercices, folder.GetExercicesCount(shortName));
+    for (int n = 0, last = folder.GetLastExercice(shortName); n <= last; ++n) {
+        Chaine dir;
+        Chaine name;
+        if (folder.GetExerciceDirPath(shortName, dir, n) != 0) {
+            folder.GetExerciceName(name, n);
+            Print(Chaine::Format("  %3d  %s  (%s)", n, name.c_str(), QelPath::FileName(dir).c_str()));
+        }
+    }
+    PrintScenario(folder);
+    return kOk;
+}
+
+int Rename(const CliContext& context, int argc, char** argv, int first) {
+    const CliArgs args(argc, argv, first, {}, {});
+    int status = kOk;
+    Chaine descriptor;
+    if (!Parsed(args, 2, 2, "rename", status) || !context.ResolveFolder(args.Positional()[0], descriptor)) {
+        return status != kOk ? status : kFailed;
+    }
+    const Chaine name = Chaine::FromUtf8(args.Positional()[1]);
+    if (!ValidCompanyName(name)) {
+        return FailResource(kUsage, CliStrings::kBadValue, "raison sociale", name);
+    }
+    QelFolder folder(descriptor);
+    Chaine old;
+    if (folder.GetRaisonSociale(old) == 0) {
+        return FailResource(kFailed, CliStrings::kCannotReadInfos, folder.GetLastError());
+    }
+    if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
+        return inUse;
+    }
+    if (folder.SetRaisonSociale(name, old) == 0) {
+        return FailResource(kFailed, CliStrings::kWriteFailed, folder.GetLastError());
+    }
+    PrintResource(CliStrings::kRenamed, name);
+    return kOk;
+}
+
+int Password(const CliContext& context, int argc, char** argv, int first) {
+    const CliArgs args(argc, argv, first, {}, {});
+    int status = kOk;
+    Chaine descriptor;
+    if (!Parsed(args, 2, 2, "password", status) || !context.ResolveFolder(args.Positional()[0], descriptor)) {
+        return status != kOk ? status : kFailed;
+    }
+    const std::string action = args.Positional()[1];
+    if (action != "set" && action != "clear" && action != "check") {
+        return FailResource(kUsage, CliStrings::kBadValue, "password", Chaine::FromUtf8(action));
+    }
+    QelFolder folder(descriptor);
+    Chaine company;
+    CCryptPassword current;
+    if (folder.GetRaisonSociale(company) == 0 || folder.GetPassword(current) == 0) {
+        return FailResource(kFailed, CliStrings::kCannotReadInfos, folder.GetLastError());
+    }
+    if (action == "check") {
+        Chaine typed;
+        if (!CliSecret::Read(CliStrings::kPasswordPrompt, typed)) {
+            return FailResource(kUsage, CliStrings::kNoInput);
+        }
+        if (!current.Is(typed)) {
+            return FailResource(kNo, CliStrings::kWrongPassword);
+        }
+        PrintResource(CliStrings::kPasswordRight);
+        return kOk;
+    }
+    if (action == "clear" && current.Exists() == 0) {
+        PrintResource(CliStrings::kNoPasswordSet);
+        return kOk;
+    }
+    if (!KnowsPassword(current)) {
+        return FailResource(kNo, CliStrings::kWrongPassword);
+    }
+    Chaine plain;
+    if (action == "set" && !ReadNewPassword(plain, status)) {
+        return status;
+    }
+    if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
+        return inUse;
+    }
+    if (folder.SetPassword(plain.IsEmpty() ? CCryptPassword() : CCryptPassword(plain, company)) == 0) {
+        return FailResource(kFailed, CliStrings::kWriteFailed, folder.GetLastError());
+    }
+    PrintResource(plain.IsEmpty() ? CliStrings::kPasswordCleared : CliStrings::kPasswordSet);
+    return kOk;
+}
+
+int Exercice(const CliContext& context, int argc, char** argv, int first) {
+    const CliArgs args(argc, argv, first, {}, {});
+    int status = kOk;
+    Chaine descriptor;
+    if (!Parsed(args, 3, 3, "exercice", status) || !context.ResolveFolder(args.Positional()[0], descriptor)) {
+        return status != kOk ? status : kFailed;
+    }
+    int n = 0;
+    if (!ParseInt(args.Positional()[1], 0, 999, n)) {
+        return FailResource(kUsage, CliStrings::kBadValue, "exercice",
+                            Chaine::FromUtf8(args.Positional()[1]));
+    }
+    const Chaine name = Chaine::FromUtf8(args.Positional()[2]);
+    if (Chaine(name).Trim().IsEmpty() || name.FindOneOf("\r\n") >= 0) {
+        return FailResource(kUsage, CliStrings::kBadValue, "nom", name);
+    }
+    QelFolder folder(descriptor);
+    Chaine oldName;
+    if (folder.GetExerciceName(oldName, n) == 0) {
+        return FailResource(kFailed, CliStrings::kNoExercice, n);
+    }
+    if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
+        return inUse;
+    }
+    if (folder.SetExerciceName(name, n) == 0) {
+        return FailResource(kFailed, CliStrings::kWriteFailed, folder.GetLastError());
+    }
+    PrintResource(CliStrings::kExerciceNamed, n, name);
+    return kOk;
+}
+
+}  // namespace CliCommands

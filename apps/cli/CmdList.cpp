@@ -1,0 +1,123 @@
+// The catalogue as the applications see it after one refresh pass: the recent folders and the
+// folders found on disk.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "apps/cli/CliArgs.h"
+#include "apps/cli/CliCommands.h"
+#include "apps/cli/CliOutput.h"
+#include "apps/cli/CliStrings.h"
+#include "catalogue/QelDynFolders.h"
+#include "catalogue/QelFoldersBrowser.h"
+#include "catalogue/QelRefreshObserver.h"
+
+using namespace CliOutput;
+
+namespace CliCommands {
+
+namespace {
+
+// Tells when the catalogue's thread has finished a pass.
+class PassWatcher : public QelRefreshObserver {
+public:
+    void PassEnded() override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_cv.notify_all();
+    }
+    bool Wait(std::chrono::seconds timeout) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [this] { return m_ended; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_ended = false;
+};
+
+struct FilterOption {
+    const char* flag;
+    unsigned long filter;
+};
+constexpr FilterOption kFilters[] = {
+    {"valid", QelFoldersArray::FilterValidPath},        {"demo", QelFoldersArray::FilterDemo},
+    {"no-demo", QelFoldersArray::FilterNotDemo},        {"recent", QelFoldersArray::FilterInMRU},
+    {"not-recent", QelFoldersArray::FilterNotInMRU},    {"password", QelFoldersArray::FilterPassword},
+    {"no-password", QelFoldersArray::FilterNoPassword},
+};
+
+void PrintEntry(const QelFoldersArray::Entry& entry) {
+    Chaine marks;
+    if (!entry.IsValidPath()) {
+        marks += " " + Chaine::Load(CliStrings::kListInvalid);
+    }
+    if (entry.IsDemo()) {
+        marks += " " + Chaine::Load(CliStrings::kListDemo);
+    }
+    if (entry.HasPassword()) {
+        marks += " " + Chaine::Load(CliStrings::kListPassword);
+    }
+    PrintResource(CliStrings::kListEntry, entry.RaisonSociale(),
+                  static_cast<int>(entry.Exercices().GetSize()), marks, Shown(entry.Folder().GetIniPath()));
+}
+
+void PrintSection(unsigned title, const QelFoldersArray::CSnapshot& items, bool recent) {
+    PrintResource(title);
+    int shown = 0;
+    for (unsigned i = 0; i < items.Size(); ++i) {
+        if (items[i]->IsInMRU() == recent) {
+            PrintEntry(*items[i]);
+            ++shown;
+        }
+    }
+    if (shown == 0) {
+        PrintResource(CliStrings::kListNone);
+    }
+}
+
+}  // namespace
+
+int List(const CliContext& context, int argc, char** argv, int first) {
+    const CliArgs args(argc, argv, first,
+                       {"valid", "demo", "no-demo", "recent", "not-recent", "password", "no-password"},
+                       {"in"});
+    if (!args.Error().empty()) {
+        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
+    }
+    if (!args.Positional().empty()) {
+        return FailResource(kUsage, CliStrings::kBadArgumentCount, "list");
+    }
+    unsigned long filters = 0;
+    for (const FilterOption& option : kFilters) {
+        if (args.Has(option.flag)) {
+            filters |= option.filter;
+        }
+    }
+    QelDynFolders::SetDefaultParams(context.shortName, context.extension, context.appName, true,
+                                    context.shortName + ".dic");
+    QelDynFolders& catalogue = QelDynFolders::Default(context.shortName);
+    if (args.Has("in")) {
+        QelFoldersBrowser().Scan(catalogue, FromArg(args.Value("in")), false);
+    }
+    PassWatcher watcher;
+    catalogue.SetObserver(&watcher);
+    catalogue.Resume();
+    const bool ended = watcher.Wait(std::chrono::seconds(120));
+    catalogue.Suspend();
+    catalogue.SetObserver(nullptr);
+    int status = kOk;
+    if (!ended) {
+        status = FailResource(kFailed, CliStrings::kListTimeout);
+    } else {
+        const QelFoldersArray::CSortedSnapshot items(catalogue.Items(filters, context.shortName));
+        PrintSection(CliStrings::kListRecent, items, true);
+        PrintSection(CliStrings::kListFound, items, false);
+    }
+    QelDynFolders::DeleteDefaults();
+    return status;
+}
+
+}  // namespace CliCommands

@@ -1,0 +1,149 @@
+// Copy, move and deletion of folders, through the library's engines and their dialogs (the
+// progress window and the confirmations are the terminal's here).
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "apps/cli/CliArgs.h"
+#include "apps/cli/CliCommands.h"
+#include "apps/cli/CliOutput.h"
+#include "apps/cli/CliStrings.h"
+#include "folder/QelFolder.h"
+#include "foundation/QelPath.h"
+#include "operations/QelCopyFolder.h"
+#include "operations/QelDelExercices.h"
+
+using namespace CliOutput;
+
+namespace CliCommands {
+
+namespace {
+
+constexpr int kErrorSharingViolation = 32;
+
+int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool move) {
+    const CliArgs args(argc, argv, first, {"overwrite"}, {"to-app", "to-ext", "to-name"});
+    const char* command = move ? "move" : "copy";
+    if (!args.Error().empty()) {
+        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
+    }
+    if (args.Positional().size() != 2) {
+        return FailResource(kUsage, CliStrings::kBadArgumentCount, command);
+    }
+    Chaine source;
+    if (!context.ResolveFolder(args.Positional()[0], source)) {
+        return kFailed;
+    }
+    // The destination belongs to the source's application unless told otherwise.
+    const QelFolder sourceFolder(source);
+    Chaine destShort;
+    if (sourceFolder.GetSoftware(destShort) == 0) {
+        destShort = context.shortName;
+    }
+    CliContext dest = context;
+    dest.extension = QelPath::Extension(source);
+    if (args.Has("to-app")) {
+        destShort = FromArg(args.Value("to-app"));
+        dest.extension = FromArg(args.Value("to-ext", args.Value("to-app")));
+    }
+    const Chaine destLabel = args.Has("to-name") ? FromArg(args.Value("to-name")) : destShort;
+    const Chaine destination = dest.DescriptorIn(args.Positional()[1]);
+    if (!QelPath::IsValidFilePath(destination)) {
+        return FailResource(kUsage, CliStrings::kBadValue, command, destination);
+    }
+
+    QelCopyFolder engine;
+    if (!engine.SetSource(sourceFolder, context.appName)) {
+        return FailResource(kFailed, CliStrings::kNoFolder, Shown(source));
+    }
+    engine.SetDest(QelFolder(destination), args.Has("overwrite"), destShort, destLabel);
+    CliPrompter::CatchInterrupt();
+    const bool done = move ? engine.Move() : engine.Copy();
+    context.prompter->EndProgress();
+    if (done) {
+        PrintResource(move ? CliStrings::kMoved : CliStrings::kCopied, Shown(destination));
+        return kOk;
+    }
+    if (CliPrompter::Interrupted()) {
+        return FailResource(kCancelled, CliStrings::kCancelled);
+    }
+    // The progress window has shown the engine's message already.
+    return engine.GetLastError() == kErrorSharingViolation ? kInUse : kFailed;
+}
+
+// "1,3,4" -> {1, 3, 4}; false for anything else.
+bool ParseList(const std::string& text, std::set<int>& numbers) {
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        char* end = nullptr;
+        const long n = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || n < 0 || n > 999) {
+            return false;
+        }
+        numbers.insert(static_cast<int>(n));
+    }
+    return !numbers.empty();
+}
+
+}  // namespace
+
+int Copy(const CliContext& context, int argc, char** argv, int first) {
+    return CopyOrMove(context, argc, argv, first, false);
+}
+
+int Move(const CliContext& context, int argc, char** argv, int first) {
+    return CopyOrMove(context, argc, argv, first, true);
+}
+
+int Delete(const CliContext& context, int argc, char** argv, int first) {
+    const CliArgs args(argc, argv, first, {"yes"}, {"exercices"});
+    if (!args.Error().empty()) {
+        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
+    }
+    if (args.Positional().size() != 1) {
+        return FailResource(kUsage, CliStrings::kBadArgumentCount, "delete");
+    }
+    Chaine descriptor;
+    if (!context.ResolveFolder(args.Positional()[0], descriptor)) {
+        return kFailed;
+    }
+    const QelFolder folder(descriptor);
+    Chaine shortName;
+    if (folder.GetSoftware(shortName) == 0) {
+        shortName = context.shortName;
+    }
+    std::set<int> exercices;
+    if (args.Has("exercices")) {
+        if (!ParseList(args.Value("exercices"), exercices)) {
+            return FailResource(kUsage, CliStrings::kBadValue, "--exercices",
+                                Chaine::FromUtf8(args.Value("exercices")));
+        }
+        for (const int n : exercices) {
+            Chaine dir;
+            if (folder.GetExerciceDirPath(shortName, dir, n) == 0) {
+                return FailResource(kFailed, CliStrings::kNoExercice, n);
+            }
+        }
+    }
+    context.prompter->SetAssumeYes(args.Has("yes"));
+    context.prompter->SetExercices(exercices);
+    const QelDelExercices deletion(&folder);
+    switch (deletion.Delete()) {
+        case DeletionFolder:
+        case DeletionExercices:
+            return kOk;  // the outcome message was printed
+        case DeletionNone:
+            return FailResource(kCancelled, CliStrings::kNothingDeleted);
+        case DeletionInUse:
+            return kInUse;
+        case DeletionError:
+            break;
+    }
+    if (!context.prompter->ShowedError()) {
+        FailResource(kFailed, CliStrings::kCannotReadInfos, folder.GetLastError());
+    }
+    return kFailed;
+}
+
+}  // namespace CliCommands
