@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
-#include "foundation/CaseFolding.h"
 #include "platform/CodePage.h"
+#include "platform/DirectoryNameCache.h"
 
 namespace NativePath {
 namespace {
@@ -20,39 +21,54 @@ bool Exists(const std::string& p) {
 }  // namespace
 
 std::string FindNoCase(const std::string& directory, std::string_view name) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()),
-                                            ::closedir);
+    const std::string path = directory.empty() ? "." : directory;
+    const std::string key = DirectoryNameCache::WantedKey(name);
+    const auto entryOf = [&](std::string_view entry) {
+        std::string full;
+        full.reserve(path.size() + 1 + entry.size());
+        return full.append(path).append(1, '/').append(entry);
+    };
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    if (const auto names = DirectoryNameCache::Find(status, key)) {
+        const auto exact = std::find(names->begin(), names->end(), name);
+        const std::string& answer = exact != names->end() ? *exact
+                                    : names->empty()      ? std::string()
+                                                          : names->front();
+        if (answer.empty()) {
+            // Nothing equal ignoring case; a name that cannot be compared that way may still
+            // exist exactly.
+            return !DirectoryNameCache::EntryKey(name) && Exists(entryOf(name)) ? std::string(name)
+                                                                                : std::string();
+        }
+        if (Exists(entryOf(answer))) {
+            return answer;
+        }
+        // A remembered name has gone: read the directory again.
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
     if (!dir) {
         return {};
     }
-    // Names on disk are UTF-8; the family's folding works on Windows-1252 bytes. A name that
-    // Windows-1252 cannot hold converts with '?' in it and must never match, or "??" would
-    // designate any two-character name of another script.
-    const std::string wanted = CodePage::Utf8To1252(name);
-    // ASCII folds to ASCII and nothing else does, so an ASCII name can only match an ASCII
-    // entry of its length, compared in place (a directory is searched once per new file).
-    const bool ascii =
-        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::vector<std::string> entries;
     std::string found;
+    bool exact = false;
     while (const dirent* e = ::readdir(dir.get())) {
-        const std::string_view entry(e->d_name);
+        entries.emplace_back(e->d_name);
+        const std::string& entry = entries.back();
+        if (exact) {
+            continue;
+        }
         if (entry == name) {
-            return std::string(entry);
-        }
-        if (!found.empty()) {
-            continue;
-        }
-        if (ascii) {
-            if (entry.size() == name.size() && CaseFolding::Equals(entry, name)) {
-                found = entry;
-            }
-            continue;
-        }
-        const std::string entry1252 = CodePage::Utf8To1252(entry);
-        if (CaseFolding::Equals(entry1252, wanted) && CodePage::Utf8From1252(entry1252) == entry) {
+            found = entry;
+            exact = true;
+        } else if (found.empty() && DirectoryNameCache::EntryKey(entry) == key) {
             found = entry;
         }
     }
+    DirectoryNameCache::Remember(status, entries);
     return found;
 }
 
@@ -90,7 +106,7 @@ std::string ToNative(const Chaine& path) {
         }
     }
     if (pos == 0 && utf8[0] == '/') {
-        out = "/";
+        out.assign(1, '/');
         pos = 1;
     }
     bool missing = false;

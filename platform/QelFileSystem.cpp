@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/DescriptorIo.h"
+#include "platform/DirectoryNameCache.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/NativeStat.h"
@@ -29,6 +30,14 @@ namespace {
 using Descriptor = DescriptorIo::UniqueFd;
 
 mode_t CurrentUmask();
+
+std::string DirectoryOf(const std::string& native) {
+    const auto slash = native.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
 
 // A hidden name beside `target` that is not in use yet.
 std::string TemporaryName(const std::string& target) {
@@ -98,8 +107,16 @@ public:
         }
         if (m_path.empty()) {
             // Unnamed: link it to the target, or to a temporary name to replace a target that
-            // appeared meanwhile.
+            // appeared meanwhile. The new name joins the names remembered of the directory, so
+            // that the next copy into it need not read it again.
+            const std::string dir = DirectoryOf(target);
+            struct stat before {};
+            const bool noted = DirectoryNameCache::StatusBefore(dir, before);
             if (Link(target) == 0) {
+                if (noted) {
+                    DirectoryNameCache::NoteAdded(dir, before,
+                                                  std::string_view(target).substr(target.rfind('/') + 1));
+                }
                 m_fd.Reset();
                 return 0;
             }
@@ -150,14 +167,6 @@ bool HeldExclusively(int fd) {
 bool HeldExclusively(const std::string& native) {
     Descriptor fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     return fd.Get() >= 0 && HeldExclusively(fd.Get());
-}
-
-std::string DirectoryOf(const std::string& native) {
-    const auto slash = native.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : native.substr(0, slash);
 }
 
 mode_t CurrentUmask() {

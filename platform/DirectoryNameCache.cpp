@@ -1,0 +1,139 @@
+#include "platform/DirectoryNameCache.h"
+
+#include <algorithm>
+#include <list>
+#include <mutex>
+#include <unordered_map>
+
+#include "foundation/CaseFolding.h"
+#include "platform/CodePage.h"
+
+namespace DirectoryNameCache {
+namespace {
+
+constexpr std::size_t kDirectories = 8;
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && SameTime(a.st_mtim, b.st_mtim) &&
+           SameTime(a.st_ctim, b.st_ctim);
+}
+
+std::string Folded(std::string bytes) {
+    for (char& c : bytes) {
+        c = static_cast<char>(CaseFolding::Fold(static_cast<unsigned char>(c)));
+    }
+    return bytes;
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+struct Directory {
+    struct stat status {};
+    std::unordered_map<std::string, std::vector<std::string>> byKey;
+
+    void Add(std::string_view name) {
+        if (const auto key = EntryKey(name)) {
+            byKey[*key].emplace_back(name);
+        }
+    }
+};
+
+// The most recently used first.
+class Cache {
+public:
+    std::mutex mutex;
+
+    Directory* Get(const struct stat& status) {
+        for (auto it = m_directories.begin(); it != m_directories.end(); ++it) {
+            if (it->status.st_dev == status.st_dev && it->status.st_ino == status.st_ino) {
+                m_directories.splice(m_directories.begin(), m_directories, it);
+                return &m_directories.front();
+            }
+        }
+        return nullptr;
+    }
+    Directory& Put(const struct stat& status) {
+        if (Directory* d = Get(status)) {
+            *d = Directory();
+            d->status = status;
+            return *d;
+        }
+        if (m_directories.size() >= kDirectories) {
+            m_directories.pop_back();
+        }
+        m_directories.emplace_front();
+        m_directories.front().status = status;
+        return m_directories.front();
+    }
+
+private:
+    std::list<Directory> m_directories;
+};
+
+Cache& TheCache() {
+    static Cache* cache = new Cache();  // used until exit
+    return *cache;
+}
+
+}  // namespace
+
+std::string WantedKey(std::string_view utf8Name) {
+    return Folded(IsAscii(utf8Name) ? std::string(utf8Name) : CodePage::Utf8To1252(utf8Name));
+}
+
+std::optional<std::string> EntryKey(std::string_view utf8Name) {
+    if (IsAscii(utf8Name)) {
+        return Folded(std::string(utf8Name));
+    }
+    std::string bytes = CodePage::Utf8To1252(utf8Name);
+    // A name that Windows-1252 cannot hold converts with '?' in it and must never match, or
+    // "??" would designate any two-character name of another script.
+    if (CodePage::Utf8From1252(bytes) != utf8Name) {
+        return std::nullopt;
+    }
+    return Folded(std::move(bytes));
+}
+
+std::optional<std::vector<std::string>> Find(const struct stat& status, const std::string& key) {
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const Directory* d = cache.Get(status);
+    if (d == nullptr || !SameState(d->status, status)) {
+        return std::nullopt;
+    }
+    const auto it = d->byKey.find(key);
+    return it == d->byKey.end() ? std::vector<std::string>() : it->second;
+}
+
+void Remember(const struct stat& status, const std::vector<std::string>& entries) {
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    Directory& d = cache.Put(status);
+    for (const std::string& name : entries) {
+        d.Add(name);
+    }
+}
+
+bool StatusBefore(const std::string& directory, struct stat& status) {
+    return ::stat(directory.empty() ? "." : directory.c_str(), &status) == 0;
+}
+
+void NoteAdded(const std::string& directory, const struct stat& before, std::string_view name) {
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    Directory* d = cache.Get(before);
+    struct stat after {};
+    if (d == nullptr || !SameState(d->status, before) || !StatusBefore(directory, after)) {
+        return;  // not remembered, or changed by someone else meanwhile: read again next time
+    }
+    d->Add(name);
+    d->status = after;
+}
+
+}  // namespace DirectoryNameCache

@@ -1,0 +1,38 @@
+#pragma once
+// The names of the directories searched last, by their case-folded form, so that creating many
+// files in one directory does not read the whole directory again for each new name (a copy of a
+// directory of n files would read n² entries).
+//
+// A directory's names are trusted only while its modification and change times are those it
+// had when they were read, or those it had right after a change that this process made and
+// noted (NoteAdded); a change by any other program therefore shows at the next search. On a
+// file system whose times are coarser than the changes, a change that another program makes in
+// the same clock tick as a reading shows only once the directory changes again.
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace DirectoryNameCache {
+
+// The form under which names are compared: Windows-1252, folded. Entries that do not survive the
+// trip through Windows-1252 have none (they can never match ignoring case).
+std::string WantedKey(std::string_view utf8Name);
+std::optional<std::string> EntryKey(std::string_view utf8Name);
+
+// The entries of a directory (as given by `status`, taken before they were read) whose key is
+// `key`, in the order they were read; nullopt when the directory is not remembered or changed.
+std::optional<std::vector<std::string>> Find(const struct stat& status, const std::string& key);
+// Remembers the entries of a directory read after `status` was taken.
+void Remember(const struct stat& status, const std::vector<std::string>& entries);
+
+// Around a change of this process that adds `name` to `directory`: the directory's status
+// right before (false when it cannot be read), then the note, which keeps the remembered names
+// valid when nothing else changed them since they were last checked.
+bool StatusBefore(const std::string& directory, struct stat& status);
+void NoteAdded(const std::string& directory, const struct stat& before, std::string_view name);
+
+}  // namespace DirectoryNameCache

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/NativePath.h"
+#include "platform/QelFileSystem.h"
+#include "tests/platform/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Changes by others are seen through the directory's times; on file systems with coarse times a
+// change in the same clock tick as the last reading would show only later, so the tests step
+// past it.
+void NextTick() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+std::string Lookup(const TempDir& dir, const char* name) {
+    return NativePath::FindNoCase(dir.Path().string(), name);
+}
+
+}  // namespace
+
+TEST(NativePathNames, NamesCopiedInAreFoundIgnoringCaseWithoutReadingTheDirectoryAgain) {
+    TempDir dir;
+    dir.Write("src/a.txt", "a");
+    fs::create_directory(dir.Path() / "dst");
+    const std::string dst = (dir.Path() / "dst").string();
+    EXPECT_EQ(NativePath::FindNoCase(dst, "NEW.TXT"), "");  // the directory is read and remembered
+    ASSERT_TRUE(QelFileSystem::CopyFile(dir.Family("src\\a.txt"), dir.Family("dst\\New.txt"), true));
+    EXPECT_EQ(NativePath::FindNoCase(dst, "NEW.TXT"), "New.txt");
+    EXPECT_EQ(NativePath::ToNative(dir.Family("DST\\new.TXT")), (dir.Path() / "dst/New.txt").string());
+    // A second copy under another case replaces the first instead of adding a name.
+    ASSERT_TRUE(QelFileSystem::CopyFile(dir.Family("src\\a.txt"), dir.Family("dst\\NEW.txt"), false));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 1);
+}
+
+TEST(NativePathNames, ChangesByAnotherProcessAreSeen) {
+    TempDir dir;
+    dir.Write("Data.btr", "x");
+    EXPECT_EQ(Lookup(dir, "DATA.BTR"), "Data.btr");
+    EXPECT_EQ(Lookup(dir, "other.txt"), "");
+    NextTick();
+    ChildProcess child([&](ChildProcess&) {
+        fs::remove(dir.Path() / "Data.btr");
+        dir.Write("DATA.btr", "y");
+        dir.Write("Other.TXT", "z");
+        return 0;
+    });
+    ASSERT_EQ(child.Wait(), 0);
+    EXPECT_EQ(Lookup(dir, "other.txt"), "Other.TXT");
+    EXPECT_EQ(Lookup(dir, "data.btr"), "DATA.btr");
+}
+
+TEST(NativePathNames, AnExactNamePrevailsAndUnmappableNamesNeverMatchIgnoringCase) {
+    TempDir dir;
+    dir.Write("abc", "");
+    dir.Write("ABC", "");
+    dir.Write("\xE4\xB8\xAD", "");  // a character Windows-1252 cannot hold
+    EXPECT_EQ(Lookup(dir, "ABC"), "ABC");
+    EXPECT_EQ(Lookup(dir, "abc"), "abc");
+    EXPECT_EQ(Lookup(dir, "?"), "");
+    EXPECT_EQ(Lookup(dir, "\xE4\xB8\xAD"), "\xE4\xB8\xAD");
+}
