@@ -10,6 +10,15 @@ int CImageList::Add(const QelIcon& icon) {
     return GetImageCount() - 1;
 }
 
+int CImageList::IndexOf(const QelIcon& icon) const {
+    for (int i = 0; i < GetImageCount(); ++i) {
+        if (m_icons[static_cast<std::size_t>(i)] == icon) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 QelIcon CImageList::GetIcon(int index) const {
     return index >= 0 && index < GetImageCount() ? m_icons[index] : QelIcon();
 }

@@ -8,6 +8,8 @@
 class CImageList {
 public:
     int Add(const QelIcon& icon);  // the new index
+    // The index of an equal icon already in the list, else -1.
+    int IndexOf(const QelIcon& icon) const;
     int GetImageCount() const { return static_cast<int>(m_icons.size()); }
     // The icon at index; a null icon for an index out of range.
     QelIcon GetIcon(int index) const;

@@ -198,6 +198,11 @@ TEST_F(ControlsTest, ImageListsGiveTheItemIcons) {
     EXPECT_TRUE(ex.GetItemIcon(1).IsNull());
     ex.Reset();
     EXPECT_EQ(ex.GetCount(), 0);
+    for (int refill = 0; refill < 3; ++refill) {  // refills reuse the icons already listed
+        ex.Reset();
+        ex.AddString("Alpha", QelIcon::FileType("/d/Alpha.qel"));
+    }
+    EXPECT_EQ(ex.GetImageList()->GetImageCount(), 1);
 
     const int qel = CImageList::SystemSmallIndexOf("/a/Un.qel");
     EXPECT_EQ(CImageList::SystemSmallIndexOf("/b/DEUX.QEL"), qel);  // one picture per type
