@@ -25,7 +25,8 @@ bool HasNoMapping(const Chaine& path) noexcept;
 Chaine FromNative(std::string_view native);
 
 // The name of an entry of `directory` (native) equal to `name` (UTF-8) ignoring case, or an
-// empty string when there is none. An exact match is preferred.
+// empty string when there is none. An exact match is preferred. The names of the directories
+// searched last are remembered while the directories stay unchanged (DirectoryNameCache.h).
 std::string FindNoCase(const std::string& directory, std::string_view name);
 
 }  // namespace NativePath
