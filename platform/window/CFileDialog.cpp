@@ -127,7 +127,7 @@ Chaine CFileDialog::GetPathName() const {
         return m_chosen;
     }
     const Chaine text = Cleaned(m_field);
-    return text.IsEmpty() ? m_folder : Resolve(text);
+    return text.IsEmpty() ? Chaine() : Resolve(text);
 }
 
 Chaine CFileDialog::GetFileName() const {

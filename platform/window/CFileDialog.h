@@ -71,7 +71,7 @@ public:
     INT_PTR DoModal() override;
 
     // While the dialog is shown: the full path of what the file-name field names (relative
-    // names are taken in the current folder; an empty field gives the folder itself). Once it
+    // names are taken in the current folder; an empty field gives an empty path). Once it
     // has closed: the path chosen with OK (empty after a cancel).
     Chaine GetPathName() const;
     Chaine GetFileName() const;  // the file-name part of GetPathName

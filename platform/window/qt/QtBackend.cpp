@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/window/CDialog.h"
+#include "platform/window/qt/QtFileDialogPeer.h"
 #include "platform/window/qt/QtPeers.h"
 #include "platform/window/qt/QtText.h"
 
@@ -21,6 +22,10 @@ QtBackend::~QtBackend() {
 
 std::unique_ptr<WindowPeer> QtBackend::CreatePeer(CWnd& window) {
     return QtPeer::Make(window);
+}
+
+std::unique_ptr<FileDialogPeer> QtBackend::CreateFileDialogPeer(CFileDialog& dialog) {
+    return QtFileDialogPeer::Make(dialog);
 }
 
 QWidget* QtBackend::Widget(const CWnd& window) {

@@ -22,6 +22,7 @@ public:
     ~QtBackend() override;
 
     std::unique_ptr<WindowPeer> CreatePeer(CWnd& window) override;
+    std::unique_ptr<FileDialogPeer> CreateFileDialogPeer(CFileDialog& dialog) override;
     void RunModal(CDialog& dialog) override;
     void EndModal(CDialog& dialog) override;
     // Processes pending events. While one dialog is being pumped it is application-modal: input

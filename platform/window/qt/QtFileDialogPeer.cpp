@@ -1,0 +1,244 @@
+#include "platform/window/qt/QtFileDialogPeer.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "platform/NativePath.h"
+#include "platform/window/CFileDialog.h"
+#include "platform/window/qt/QtBackend.h"
+#include "platform/window/qt/QtText.h"
+
+using QtText::FromQ;
+using QtText::ToQ;
+
+namespace {
+
+// The labels of the standard part, in the library's languages.
+constexpr unsigned kLookIn = 63100;
+constexpr unsigned kFileName = 63101;
+constexpr unsigned kFileType = 63102;
+constexpr unsigned kAccept = 63103;
+constexpr unsigned kReject = 63104;
+
+// OK and Cancel of the standard part go to the model, which decides whether the dialog ends.
+class QelQtFileDialog : public QFileDialog {
+public:
+    explicit QelQtFileDialog(QWidget* parent) : QFileDialog(parent) {}
+    CFileDialog* model = nullptr;
+
+    void accept() override {
+        if (model == nullptr) {
+            return;
+        }
+        // The field may have been filled by the widget itself (a double click on a file).
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            model->UserSetFileName(FromQ(edit->text()));
+        }
+        model->ClickButton(IDOK);
+    }
+    void reject() override {
+        if (model != nullptr) {
+            model->ClickButton(IDCANCEL);
+        }
+    }
+};
+
+QString NativeQ(const Chaine& familyPath) {
+    return QString::fromStdString(NativePath::ToNative(familyPath));
+}
+
+// "label (*.a *.b)": Qt reads the patterns between the last parentheses and, with
+// HideNameFilterDetails, shows only the label.
+QString QtFilter(const Chaine& label, const std::vector<Chaine>& patterns) {
+    QStringList list;
+    for (const Chaine& p : patterns) {
+        list << ToQ(p);
+    }
+    return ToQ(label) + QStringLiteral(" (") + list.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+}  // namespace
+
+std::unique_ptr<FileDialogPeer> QtFileDialogPeer::Make(CFileDialog& model) {
+    QWidget* window = QtBackend::Widget(model);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    auto* dialog = new QelQtFileDialog(window);
+    dialog->model = &model;
+    return std::unique_ptr<FileDialogPeer>(new QtFileDialogPeer(model, dialog));
+}
+
+QtFileDialogPeer::QtFileDialogPeer(CFileDialog& model, QFileDialog* dialog)
+    : FileDialogPeer(model), m_dialog(dialog) {
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setViewMode(QFileDialog::List);
+    dialog->setSizeGripEnabled(false);
+    dialog->setLabelText(QFileDialog::LookIn, ToQ(Chaine::Load(kLookIn)));
+    dialog->setLabelText(QFileDialog::FileName, ToQ(Chaine::Load(kFileName)));
+    dialog->setLabelText(QFileDialog::FileType, ToQ(Chaine::Load(kFileType)));
+    dialog->setLabelText(QFileDialog::Accept, ToQ(Chaine::Load(kAccept)));
+    dialog->setLabelText(QFileDialog::Reject, ToQ(Chaine::Load(kReject)));
+
+    // In place of the placeholder; the window grows when the standard part needs more room.
+    QWidget* window = dialog->parentWidget();
+    QRect area = window->rect();
+    if (CWnd* placeholder = model.GetDlgItem(kFileDialogPlaceholder)) {
+        if (QWidget* marker = QtBackend::Widget(*placeholder)) {
+            area = marker->geometry();
+            marker->hide();
+        }
+    }
+    const QSize needed = area.size().expandedTo(dialog->minimumSizeHint());
+    if (needed != area.size()) {
+        window->setFixedSize(window->size() + (needed - area.size()));
+        area.setSize(needed);
+    }
+    dialog->setGeometry(area);
+    dialog->show();
+    Connect();
+}
+
+QtFileDialogPeer::~QtFileDialogPeer() {
+    if (m_dialog) {
+        static_cast<QelQtFileDialog*>(m_dialog.data())->model = nullptr;
+        QObject::disconnect(m_dialog, nullptr, nullptr, nullptr);
+        m_dialog->hide();
+        m_dialog->deleteLater();
+    }
+}
+
+QLineEdit* QtFileDialogPeer::FileNameEdit() const {
+    return m_dialog ? m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+}
+
+void QtFileDialogPeer::Connect() {
+    QFileDialog* dialog = m_dialog.data();
+    QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, [this](const QString& directory) {
+        if (!m_syncing) {
+            Model().UserBrowse(NativePath::FromNative(directory.toStdString()));
+        }
+    });
+    QObject::connect(dialog, &QFileDialog::currentChanged, dialog, [this](const QString& path) {
+        QLineEdit* edit = FileNameEdit();
+        if (m_syncing || (edit != nullptr && edit->hasFocus())) {
+            return;  // typing in the field selects nothing, as on Windows
+        }
+        const Chaine name = NativePath::FromNative(QFileInfo(path).fileName().toStdString());
+        for (int i = 0; i < Model().GetFileListCount(); ++i) {
+            if (Model().GetFileListText(i) == name) {
+                Model().UserSelectFileListItem(i);
+                return;
+            }
+        }
+    });
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [this](const QString& filter) {
+        if (m_syncing) {
+            return;
+        }
+        const int index =
+            static_cast<int>(m_dialog->nameFilters().indexOf(filter)) - (m_customFilter ? 1 : 0);
+        if (index >= 0) {
+            Model().UserSelectFileType(index);
+        }
+    });
+    if (QLineEdit* edit = FileNameEdit()) {
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
+            if (!m_syncing) {
+                Model().UserSetFileName(FromQ(text));
+            }
+        });
+    }
+    if (auto* files = dialog->findChild<QFileSystemModel*>()) {
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog,
+                         [this](const QString& directory) { OnDirectoryLoaded(directory); });
+    }
+}
+
+void QtFileDialogPeer::Sync(unsigned changes) {
+    if (!m_dialog) {
+        return;
+    }
+    m_syncing = true;
+    {
+        const QSignalBlocker block(m_dialog.data());
+        if (changes & (FileDialogChange::kFolder | FileDialogChange::kFilters)) {
+            SyncFilters();
+            m_dialog->setDirectory(NativeQ(Model().GetFolderPath()));
+        }
+        if (changes & FileDialogChange::kSelection) {
+            SyncSelection();
+        }
+        if (changes &
+            (FileDialogChange::kFileName | FileDialogChange::kSelection | FileDialogChange::kFolder)) {
+            if (QLineEdit* edit = FileNameEdit()) {
+                const QString text = ToQ(Model().GetControlText(kFileDialogFileName));
+                if (edit->text() != text) {
+                    edit->setText(text);
+                }
+            }
+        }
+    }
+    m_syncing = false;
+}
+
+void QtFileDialogPeer::SyncFilters() {
+    const std::vector<CFileDialog::FileType> types = Model().GetFileTypes();
+    QStringList filters;
+    for (const CFileDialog::FileType& type : types) {
+        filters << QtFilter(type.label, FileList::SplitPatterns(type.patterns));
+    }
+    const int index = Model().GetFileTypeIndex();
+    const bool typed =
+        index >= static_cast<int>(types.size()) ||
+        FileList::SplitPatterns(types[static_cast<std::size_t>(index)].patterns) != Model().GetPatterns();
+    m_customFilter = typed;
+    if (typed) {
+        // Patterns typed into the field: shown as a file type of their own, selected.
+        QStringList patterns;
+        for (const Chaine& p : Model().GetPatterns()) {
+            patterns << ToQ(p);
+        }
+        filters.prepend(patterns.join(QLatin1Char(' ')));
+    }
+    if (m_dialog->nameFilters() != filters) {
+        m_dialog->setNameFilters(filters);
+    }
+    m_dialog->selectNameFilter(filters.value(typed ? 0 : index));
+}
+
+void QtFileDialogPeer::SyncSelection() {
+    const int selected = Model().GetFileListSelection();
+    if (selected < 0) {
+        if (QAbstractItemView* view = m_dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+            view->clearSelection();
+        }
+        return;
+    }
+    m_dialog->selectFile(NativeQ(Model().GetFolderPath() + Model().GetFileListText(selected)));
+}
+
+void QtFileDialogPeer::OnDirectoryLoaded(const QString& directory) {
+    if (!m_dialog || Model().GetFileListSelection() < 0 ||
+        QDir(directory) != QDir(NativeQ(Model().GetFolderPath()))) {
+        return;
+    }
+    m_syncing = true;
+    {
+        const QSignalBlocker block(m_dialog.data());
+        SyncSelection();
+        if (QLineEdit* edit = FileNameEdit()) {
+            edit->setText(ToQ(Model().GetControlText(kFileDialogFileName)));
+        }
+    }
+    m_syncing = false;
+}
