@@ -198,6 +198,9 @@ QelDynFolders::QelDynFolders(const CApplications& applications, bool usesExercic
     }
     m_thread = std::thread([refresh = m_refresh] { ThreadRefresh(refresh); });
     m_refresh->started.Wait();
+    // The thread has then seen that it is suspended: a Resume from now on is the request that
+    // its first wait takes, so it gives exactly one pass.
+    m_refresh->suspendAcknowledge.Wait();
 }
 
 QelDynFolders::~QelDynFolders() {
