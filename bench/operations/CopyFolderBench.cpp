@@ -137,16 +137,15 @@ fs::path MovePlace(const char* name, bool start) {
     return place;
 }
 
-void BM_Mv(benchmark::State& state) {
+// Moves the folder from one place to the other at each iteration with `move` (from, to).
+template <class MoveFn>
+void BackAndForth(benchmark::State& state, const char* name, MoveFn move) {
     Source();
-    const fs::path place = MovePlace("mv", true);
+    const fs::path place = MovePlace(name, true);
     bool atA = true;
     for (auto _ : state) {
-        const fs::path from = place / (atA ? "A" : "B") / "Acme";
-        const fs::path to = place / (atA ? "B" : "A") / "Acme";
-        const std::string command = "mv '" + from.string() + "' '" + to.string() + "'";
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("mv failed");
+        if (!move(place / (atA ? "A" : "B") / "Acme", place / (atA ? "B" : "A") / "Acme")) {
+            state.SkipWithError("move failed");
             break;
         }
         atA = !atA;
@@ -154,20 +153,16 @@ void BM_Mv(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
+void BM_Mv(benchmark::State& state) {
+    BackAndForth(state, "mv", [](const fs::path& from, const fs::path& to) {
+        return std::system(("mv '" + from.string() + "' '" + to.string() + "'").c_str()) == 0;
+    });
+}
+
 void BM_EngineMove(benchmark::State& state) {
-    Source();
-    const fs::path place = MovePlace("move", true);
-    bool atA = true;
-    for (auto _ : state) {
-        const fs::path from = place / (atA ? "A" : "B") / "Acme";
-        const fs::path to = place / (atA ? "B" : "A") / "Acme";
-        if (!Run(Family(from / "Acme.qel"), to, true)) {
-            state.SkipWithError("move failed");
-            break;
-        }
-        atA = !atA;
-    }
-    state.SetBytesProcessed(state.iterations() * kBytes);
+    BackAndForth(state, "move", [](const fs::path& from, const fs::path& to) {
+        return Run(Family(from / "Acme.qel"), to, true);
+    });
 }
 
 BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

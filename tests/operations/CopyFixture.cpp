@@ -5,6 +5,8 @@
 
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/NativePath.h"
+#include "platform/QelFile.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +33,22 @@ Tree Snapshot(const fs::path& root) {
 
 fs::path Native(const Chaine& path) {
     return NativePath::ToNative(path);
+}
+
+std::unique_ptr<ChildProcess> HoldOpen(const Chaine& path, unsigned share) {
+    auto child = std::make_unique<ChildProcess>([path, share](ChildProcess& self) {
+        QelFile file;
+        if (!file.Open(path, QelFile::GenericReadWrite, share, QelFile::Disposition::OpenExisting)) {
+            return 1;
+        }
+        self.Signal();
+        self.WaitRelease();
+        return 0;
+    });
+    if (!child->WaitSignal()) {
+        return nullptr;
+    }
+    return child;
 }
 
 Chaine IniValue(const Chaine& descriptor, const char* section, const char* key) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/QelAppVariables.h"
@@ -38,6 +39,12 @@ Tree Snapshot(const std::filesystem::path& root);
 std::filesystem::path Native(const Chaine& path);
 // A [section] key = value read from a descriptor.
 Chaine IniValue(const Chaine& descriptor, const char* section, const char* key);
+
+class ChildProcess;
+
+// A child process that holds `path` open through the layer (with `share`) until it goes away;
+// null when the child could not open it.
+std::unique_ptr<ChildProcess> HoldOpen(const Chaine& path, unsigned share);
 
 class CopyTest : public testing::Test {
 protected:

@@ -66,21 +66,13 @@ TEST_F(LockTest, BareRootIsNeverCreated) {
 TEST_F(LockTest, FileOpenInAnotherProcessFailsWithSharingViolation) {
     m_temp.Write("a/data.btr", "data");
     const Chaine path = m_temp.Family("a/data.btr");
-    ChildProcess child([&](ChildProcess& self) {
-        QelFile file;
-        if (!file.Open(path, QelFile::GenericRead, QelFile::ShareRead, QelFile::Disposition::OpenExisting)) {
-            return 1;
-        }
-        self.Signal();
-        self.WaitRelease();
-        return 0;
-    });
-    ASSERT_TRUE(child.WaitSignal());
+    const auto child = HoldOpen(path, QelFile::ShareRead);  // even a shared open
+    ASSERT_NE(child, nullptr);
     EXPECT_FALSE(m_copy.LockFile(path, nullptr, true));
     EXPECT_EQ(m_copy.GetLastError(), 32);
     EXPECT_EQ(m_copy.GetLastErrorFile(), path);
-    child.Release();
-    EXPECT_EQ(child.Wait(), 0);
+    child->Release();
+    EXPECT_EQ(child->Wait(), 0);
 }
 
 }  // namespace

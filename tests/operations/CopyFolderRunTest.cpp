@@ -111,15 +111,20 @@ TEST_F(ExistingDestinationTest, WithoutOverwriteKeepsItsRecordAndMergesMissingSe
     EXPECT_EQ(m_temp.Read("Beta/Beta.2/ecritures.btr"), m_temp.Read("Acme/Alpha.2/ecritures.btr"));
 }
 
+// A failed move must not move back what it kept at the destination (its own record, its own
+// "*.qel" files, its merged descriptor) over the source's files.
 TEST_F(ExistingDestinationTest, AnotherExistingFileFailsWith183AndChangesNothing) {
-    m_temp.Write("Beta/Beta.0/ecritures.btr", "the destination's own");
-    const Tree destBefore = Snapshot(Dir("Beta"));
-    const Tree sourceBefore = Snapshot(Dir("Acme"));
-    EXPECT_FALSE(Run(m_source, m_dest, false));
-    EXPECT_EQ(m_copy.GetLastError(), 183);
-    EXPECT_TRUE(TestFolders::Slashes(m_copy.GetLastErrorFile()).EndsWith("Beta/Beta.0/ecritures.btr"));
-    EXPECT_EQ(Snapshot(Dir("Beta")), destBefore);  // the merged descriptor is given back too
-    EXPECT_EQ(Snapshot(Dir("Acme")), sourceBefore);
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        m_temp.Write("Beta/Beta.0/ecritures.btr", "the destination's own");
+        const Tree destBefore = Snapshot(Dir("Beta"));
+        const Tree sourceBefore = Snapshot(Dir("Acme"));
+        EXPECT_FALSE(Run(m_source, m_dest, move));
+        EXPECT_EQ(m_copy.GetLastError(), 183);
+        EXPECT_TRUE(TestFolders::Slashes(m_copy.GetLastErrorFile()).EndsWith("Beta/Beta.0/ecritures.btr"));
+        EXPECT_EQ(Snapshot(Dir("Beta")), destBefore);  // the merged descriptor is given back too
+        EXPECT_EQ(Snapshot(Dir("Acme")), sourceBefore);
+    }
 }
 
 TEST_F(ExistingDestinationTest, OverwriteReplacesEveryFile) {
@@ -215,23 +220,14 @@ TEST_F(RunTest, FileHeldByAnotherProcessStopsTheRunAsInUse) {
     const Chaine source = Folder("Acme");
     const Tree before = Snapshot(Dir("Acme"));
     const Chaine held = m_temp.Family("Acme/Alpha.2/ecritures.btr");
-    ChildProcess child([&](ChildProcess& self) {
-        QelFile file;
-        if (!file.Open(held, QelFile::GenericReadWrite, QelFile::ShareNone,
-                       QelFile::Disposition::OpenExisting)) {
-            return 1;
-        }
-        self.Signal();
-        self.WaitRelease();
-        return 0;
-    });
-    ASSERT_TRUE(child.WaitSignal());
+    const auto child = HoldOpen(held, QelFile::ShareNone);
+    ASSERT_NE(child, nullptr);
     EXPECT_FALSE(Run(source, NewDescriptor("Beta"), true));
     EXPECT_EQ(m_copy.GetLastError(), 32);
     EXPECT_TRUE(TestFolders::Slashes(m_copy.GetLastErrorFile()).EndsWith("Alpha.2/ecritures.btr"));
     EXPECT_EQ(MessageTexts(), std::vector<Chaine>{Chaine::Load(64422)});
-    child.Release();
-    EXPECT_EQ(child.Wait(), 0);
+    child->Release();
+    EXPECT_EQ(child->Wait(), 0);
     EXPECT_EQ(Snapshot(Dir("Acme")), before);
     EXPECT_FALSE(fs::exists(Dir("Beta")));
 }
