@@ -1,0 +1,90 @@
+// A copy under the Qt backend (offscreen): the real progress window, seen and saved as a
+// screenshot while the run writes its files.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include "foundation/QelAppVariables.h"
+#include "operations/QelCopyFolder.h"
+#include "operations/QelCopyFolderFault.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/folders/TestFolders.h"
+
+namespace {
+
+QDialog* ShownDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+struct Seen {
+    bool shown = false;
+    QString title;
+    QString sourcePath;
+    int largeFontLabels = 0;
+    int iconLabels = 0;
+    int progress = -1;
+    bool saved = false;
+};
+
+TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
+    QelAppVariables::Set("App.ShortName", "Alpha");
+    TempDir temp;
+    TestFolders::FolderSpec spec;
+    spec.directory = temp.Family("Acme");
+    spec.extension = "qal";
+    spec.exercices = {0, 1, 2};
+    const Chaine source = TestFolders::Build(spec);
+    ASSERT_FALSE(source.IsEmpty());
+
+    Seen seen;
+    int writes = 0;
+    QelCopyFolderFault::Set([&](const Chaine&, const Chaine&) -> unsigned {
+        if (++writes != 3) {
+            return 0;
+        }
+        QDialog* dialog = ShownDialog();
+        if (dialog == nullptr) {
+            return 0;
+        }
+        seen.shown = true;
+        seen.title = dialog->windowTitle();
+        for (auto* label : dialog->findChildren<QLabel*>()) {
+            seen.largeFontLabels += label->font().pointSize() == 16 ? 1 : 0;
+            seen.iconLabels += label->pixmap().isNull() ? 0 : 1;
+        }
+        for (auto* edit : dialog->findChildren<QLineEdit*>()) {
+            seen.sourcePath = seen.sourcePath.isEmpty() ? edit->text() : seen.sourcePath;
+        }
+        if (auto* bar = dialog->findChild<QProgressBar*>()) {
+            seen.progress = bar->value();
+        }
+        seen.saved = dialog->grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/28020-copy.png"), "PNG");
+        return 0;
+    });
+    QelCopyFolder copy;
+    ASSERT_TRUE(copy.SetSource(QelFolder(source), "Alpha Comptabilit\xE9"));
+    copy.SetDest(QelFolder(temp.Family("Beta/Beta.qbe")), false, "Beta", "Beta Gestion");
+    const bool copied = copy.Copy();
+    QelCopyFolderFault::Set(nullptr);
+
+    EXPECT_TRUE(copied) << copy.GetLastError();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title.toStdString(), Chaine::Load(64409).ToUtf8());
+    EXPECT_EQ(seen.sourcePath.toStdString(), source.ToUtf8());
+    EXPECT_EQ(seen.largeFontLabels, 2);  // the two company names
+    EXPECT_GT(seen.progress, 0);
+    EXPECT_TRUE(seen.saved);
+    EXPECT_EQ(ShownDialog(), nullptr);  // destroyed with the run
+}
+
+}  // namespace
