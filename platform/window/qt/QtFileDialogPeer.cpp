@@ -83,6 +83,9 @@ QtFileDialogPeer::QtFileDialogPeer(CFileDialog& model, QFileDialog* dialog)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setViewMode(QFileDialog::List);
     dialog->setSizeGripEnabled(false);
+    if (auto* files = dialog->findChild<QFileSystemModel*>()) {
+        files->setNameFilterDisables(false);  // files of other types are hidden, as on Windows
+    }
     dialog->setLabelText(QFileDialog::LookIn, ToQ(Chaine::Load(kLookIn)));
     dialog->setLabelText(QFileDialog::FileName, ToQ(Chaine::Load(kFileName)));
     dialog->setLabelText(QFileDialog::FileType, ToQ(Chaine::Load(kFileType)));
@@ -224,7 +227,19 @@ void QtFileDialogPeer::SyncSelection() {
         }
         return;
     }
-    m_dialog->selectFile(NativeQ(Model().GetFolderPath() + Model().GetFileListText(selected)));
+    const QString path = NativeQ(Model().GetFolderPath() + Model().GetFileListText(selected));
+    m_dialog->selectFile(path);
+    // selectFile only names the file in the field; the row is selected once the list holds it.
+    auto* view = m_dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* files = m_dialog->findChild<QFileSystemModel*>();
+    if (view != nullptr && files != nullptr && view->model() == files) {
+        const QModelIndex row = files->index(path);
+        if (row.isValid()) {
+            view->selectionModel()->setCurrentIndex(
+                row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            view->scrollTo(row);
+        }
+    }
 }
 
 void QtFileDialogPeer::OnDirectoryLoaded(const QString& directory) {
