@@ -11,12 +11,6 @@
 
 using Lock = std::lock_guard<QelCriticalSection>;
 
-namespace {
-bool SamePath(const QelFoldersArray::Entry& entry, const Chaine& path) {
-    return CaseFolding::Equals(Chaine::ViewOf(entry.Folder().GetIniPath()), path.View());
-}
-}  // namespace
-
 // --- The shared state ---
 
 void QelFoldersArray::CCatalogue::DeleteEntries() {
@@ -25,6 +19,27 @@ void QelFoldersArray::CCatalogue::DeleteEntries() {
         delete entry;
     }
     entries.RemoveAll();
+    byPath.clear();
+}
+
+namespace {
+std::string PathKey(std::string_view path) {
+    std::string key(path);
+    for (char& c : key) {
+        c = static_cast<char>(CaseFolding::Fold(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+}  // namespace
+
+QelFoldersArray::Entry* QelFoldersArray::CCatalogue::Find(std::string_view path) const {
+    const auto found = byPath.find(PathKey(path));
+    return found != byPath.end() ? found->second : nullptr;
+}
+
+void QelFoldersArray::CCatalogue::Append(Entry* entry) {
+    entries.Add(entry);
+    byPath.emplace(PathKey(Chaine::ViewOf(entry->Folder().GetIniPath())), entry);
 }
 
 unsigned long QelFoldersArray::CCatalogue::AddRef() {
@@ -85,16 +100,10 @@ unsigned long QelFoldersArray::EntryReleaseRef() const {
 QelFoldersArray::Entry* QelFoldersArray::AddEntry(const QelFolder& folder) {
     const Chaine path = folder.GetIniPath();
     const Lock lock(m_catalogue->lock);
-    Entry* found = nullptr;
-    for (Entry* entry : std::as_const(m_catalogue->entries)) {
-        if (SamePath(*entry, path)) {
-            found = entry;
-            break;
-        }
-    }
+    Entry* found = m_catalogue->Find(path.View());
     if (found == nullptr) {
         found = new Entry(this, folder);
-        m_catalogue->entries.Add(found);
+        m_catalogue->Append(found);
     }
     found->AddRef();
     return found;
@@ -156,7 +165,12 @@ QelFoldersArray::CSnapshot QelFoldersArray::Items(unsigned long filters, const C
 }
 
 QelFoldersArray::CSnapshot QelFoldersArray::Get(const Chaine& path) const {
-    return Collect([&](const Entry& e) { return SamePath(e, path); });
+    CSnapshot snapshot;
+    const Lock lock(m_catalogue->lock);
+    if (Entry* entry = m_catalogue->Find(path.View())) {
+        snapshot.Add(entry);
+    }
+    return snapshot;
 }
 
 QelFoldersArray::CSnapshot QelFoldersArray::Get(const QelFolder& folder) const {
@@ -168,9 +182,10 @@ QelFoldersArray::CSnapshot QelFoldersArray::Get(std::uint64_t key) const {
 }
 
 const QelFoldersArray::Entry* QelFoldersArray::Get(const Chaine& path, int exercice) const {
-    const bool exercices = m_catalogue->usesExercices;
-    return FindFirst(
-        [&](const Entry& e) { return SamePath(e, path) && (!exercices || e.RecentExercice() == exercice); });
+    const Lock lock(m_catalogue->lock);
+    const Entry* entry = m_catalogue->Find(path.View());
+    return entry != nullptr && (!m_catalogue->usesExercices || entry->RecentExercice() == exercice) ? entry
+                                                                                                    : nullptr;
 }
 
 const QelFoldersArray::Entry* QelFoldersArray::Get(const QelFolder& folder, int exercice) const {
@@ -178,7 +193,8 @@ const QelFoldersArray::Entry* QelFoldersArray::Get(const QelFolder& folder, int 
 }
 
 bool QelFoldersArray::Exist(const Chaine& path) const {
-    return FindFirst([&](const Entry& e) { return SamePath(e, path); }) != nullptr;
+    const Lock lock(m_catalogue->lock);
+    return m_catalogue->Find(path.View()) != nullptr;
 }
 
 bool QelFoldersArray::Exist(const Chaine& path, int exercice) const {

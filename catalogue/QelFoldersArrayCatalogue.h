@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "catalogue/QelFoldersArray.h"
 #include "foundation/PTableau.h"
@@ -19,12 +22,19 @@ struct QelFoldersArray::CCatalogue {
 
     // Deletes every entry; the lock is held.
     void DeleteEntries();
+    // The entry of a descriptor path (ignoring case), or null; the lock must be held.
+    Entry* Find(std::string_view path) const;
+    // Appends a new entry; the lock must be held.
+    void Append(Entry* entry);
     unsigned NextChange() { return changeCounter.fetch_add(1); }
     unsigned long AddRef();
     unsigned long ReleaseRef();
 
     mutable QelCriticalSection lock;
     PTableau<Entry*> entries;  // catalogue order, most recently used first
+    // The same entries by folded descriptor path: paths are unique ignoring case, so a lookup
+    // finds what a walk through the list would.
+    std::unordered_map<std::string, Entry*> byPath;
     const CApplications applications;
     const bool usesExercices;
     std::uint32_t refCount = 0;
