@@ -42,3 +42,11 @@ int CheckNotInUse(const QelFolder& folder) {
     }
     return CliOutput::kOk;
 }
+
+int InfosReadFailure(const QelFolder& folder) {
+    const int status = folder.GetLastError();
+    if (const int inUse = CheckNotInUse(folder); inUse != CliOutput::kOk) {
+        return inUse;
+    }
+    return CliOutput::FailResource(CliOutput::kFailed, CliStrings::kCannotReadInfos, status);
+}

@@ -26,3 +26,5 @@ struct CliContext {
 // CliOutput::kInUse with its message when the descriptor or the company record of the folder is
 // held by another program, else CliOutput::kOk.
 int CheckNotInUse(const QelFolder& folder);
+// The error of a failed company-record read: the folder in use, or the engine's status.
+int InfosReadFailure(const QelFolder& folder);

@@ -54,6 +54,7 @@ bool Read(const Chaine& prompt, Chaine& secret) {
 
 bool ReadNew(unsigned promptId, Chaine& secret) {
     if (!Read(promptId, secret)) {
+        CliOutput::FailResource(CliOutput::kUsage, CliStrings::kNoInput);
         return false;
     }
     if (!Interactive()) {

@@ -11,7 +11,7 @@ namespace CliSecret {
 bool Read(unsigned promptId, Chaine& secret);
 bool Read(const Chaine& prompt, Chaine& secret);
 // A new secret: on a terminal typed twice, which must agree; false at end of input or when the
-// two differ (the error is printed).
+// two differ (the error is printed either way).
 bool ReadNew(unsigned promptId, Chaine& secret);
 // Whether standard input is a terminal.
 bool Interactive();

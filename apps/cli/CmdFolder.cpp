@@ -215,7 +215,7 @@ int Info(const CliContext& context, int argc, char** argv, int first) {
     Chaine company;
     CCryptPassword password;
     if (folder.GetRaisonSociale(company) == 0 || folder.GetPassword(password) == 0) {
-        return FailResource(kFailed, CliStrings::kCannotReadInfos, folder.GetLastError());
+        return InfosReadFailure(folder);
     }
     sTime time;
     PrintResource(CliStrings::kInfoDescriptor, Shown(descriptor));
@@ -261,7 +261,7 @@ int Rename(const CliContext& context, int argc, char** argv, int first) {
     QelFolder folder(descriptor);
     Chaine old;
     if (folder.GetRaisonSociale(old) == 0) {
-        return FailResource(kFailed, CliStrings::kCannotReadInfos, folder.GetLastError());
+        return InfosReadFailure(folder);
     }
     if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
         return inUse;
@@ -288,7 +288,7 @@ int Password(const CliContext& context, int argc, char** argv, int first) {
     Chaine company;
     CCryptPassword current;
     if (folder.GetRaisonSociale(company) == 0 || folder.GetPassword(current) == 0) {
-        return FailResource(kFailed, CliStrings::kCannotReadInfos, folder.GetLastError());
+        return InfosReadFailure(folder);
     }
     if (action == "check") {
         Chaine typed;

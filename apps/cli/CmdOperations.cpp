@@ -1,6 +1,7 @@
 // Copy, move and deletion of folders, through the library's engines and their dialogs (the
 // progress window and the confirmations are the terminal's here).
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,9 +54,29 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
         return FailResource(kUsage, CliStrings::kBadValue, command, destination);
     }
 
+    // Like the applications' dialogs, the tool takes a destination in a directory still to be
+    // made; what it made goes again when the run fails.
+    const std::filesystem::path destParent =
+        std::filesystem::path(ToArg(QelPath::ParentDirectory(destination))).parent_path();
+    std::filesystem::path made;
+    std::error_code ec;
+    for (std::filesystem::path p = destParent; !p.empty() && !std::filesystem::exists(p, ec);
+         p = p.parent_path()) {
+        made = p;
+    }
+    if (!made.empty() && !std::filesystem::create_directories(destParent, ec)) {
+        return FailResource(kFailed, CliStrings::kCreateFailed, Shown(FromArg(destParent.string())));
+    }
+    const auto undoParent = [&made, &ec](int status) {
+        if (!made.empty()) {
+            std::filesystem::remove_all(made, ec);
+        }
+        return status;
+    };
+
     QelCopyFolder engine;
     if (!engine.SetSource(sourceFolder, context.appName)) {
-        return FailResource(kFailed, CliStrings::kNoFolder, Shown(source));
+        return undoParent(FailResource(kFailed, CliStrings::kNoFolder, Shown(source)));
     }
     engine.SetDest(QelFolder(destination), args.Has("overwrite"), destShort, destLabel);
     CliPrompter::CatchInterrupt();
@@ -66,10 +87,10 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
         return kOk;
     }
     if (CliPrompter::Interrupted()) {
-        return FailResource(kCancelled, CliStrings::kCancelled);
+        return undoParent(FailResource(kCancelled, CliStrings::kCancelled));
     }
     // The progress window has shown the engine's message already.
-    return engine.GetLastError() == kErrorSharingViolation ? kInUse : kFailed;
+    return undoParent(engine.GetLastError() == kErrorSharingViolation ? kInUse : kFailed);
 }
 
 // "1,3,4" -> {1, 3, 4}; false for anything else.
@@ -141,7 +162,7 @@ int Delete(const CliContext& context, int argc, char** argv, int first) {
             break;
     }
     if (!context.prompter->ShowedError()) {
-        FailResource(kFailed, CliStrings::kCannotReadInfos, folder.GetLastError());
+        InfosReadFailure(folder);
     }
     return kFailed;
 }

@@ -1,0 +1,116 @@
+// The tool's backups: backup, need-backup, restore, and archives that must be refused.
+#include <gmock/gmock.h>
+#include <zip.h>
+
+#include <fstream>
+
+#include "tests/apps/ToolRunner.h"
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+namespace {
+
+// A zip file with the given entries (name -> contents).
+void WriteZip(const fs::path& path, const std::map<std::string, std::string>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, contents] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+std::map<std::string, std::string> Below(const std::map<std::string, std::string>& tree,
+                                         const std::string& prefix) {
+    std::map<std::string, std::string> part;
+    for (const auto& [path, contents] : tree) {
+        if (path.rfind(prefix, 0) == 0) {
+            part[path] = contents;
+        }
+    }
+    return part;
+}
+
+}  // namespace
+
+TEST_F(ToolTest, NeedBackupFollowsTheDates) {
+    // Martin was backed up after it was last closed; Dupont was closed since; Mueller never.
+    EXPECT_EQ(Run({"need-backup", "samples/Martin", "--days", "1"}).status, 1);
+    EXPECT_EQ(Run({"need-backup", "samples/Dupont", "--days", "30"}).status, 0);
+    EXPECT_EQ(Run({"need-backup", "samples/Dupont", "--days", "41"}).status, 1);
+    EXPECT_EQ(Run({"need-backup", "samples/Mueller"}).status, 0);
+    EXPECT_EQ(Run({"need-backup", "samples/Mueller", "--days", "0"}).status, 1);
+    EXPECT_EQ(Run({"need-backup", "samples/Demo"}).status, 1);  // a demonstration folder
+}
+
+TEST_F(ToolTest, RestoreOfABackupGivesTheFiscalYearBackByteForByte) {
+    ASSERT_EQ(Run({"backup", "samples/Dupont", "dupont.zip", "--exercice", "1"}).status, 0);
+    EXPECT_TRUE(fs::exists(Dir("dupont.zip")));
+    EXPECT_EQ(Run({"need-backup", "samples/Dupont", "--days", "1"}).status, 1);  // the date was recorded
+    const auto original = Tree(Sample("Dupont"));
+
+    // Into a new folder directory: the descriptor takes the directory's name.
+    const ToolResult fresh = Run({"restore", "dupont.zip", "restored/Garage"});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    const auto restored = Tree(Dir("restored/Garage"));
+    EXPECT_EQ(Below(restored, "Alpha.1"), Below(original, "Alpha.1"));
+    EXPECT_EQ(restored.at("Infos.btr"), original.at("Infos.btr"));
+    EXPECT_TRUE(restored.count("Garage.qel"));
+    EXPECT_THAT(Run({"info", "restored/Garage"}).out, HasSubstr("Raison sociale : Garage Dupont SARL"));
+
+    // Over the folder itself: refused without --overwrite, then the damage is undone.
+    fs::remove(Sample("Dupont/Alpha.1/Modeles/Facture.txt"));
+    std::ofstream(Sample("Dupont/Alpha.1/Ecritures.dat"), std::ios::binary) << "damaged";
+    std::ofstream(Sample("Dupont/Alpha.1/Stray.tmp")) << "left over";
+    const auto damaged = Tree(Sample("Dupont"));
+    const ToolResult refused = Run({"restore", "dupont.zip", "samples/Dupont"});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_THAT(refused.err, HasSubstr("--overwrite"));
+    EXPECT_EQ(Tree(Sample("Dupont")), damaged);
+    ASSERT_EQ(Run({"restore", "dupont.zip", "samples/Dupont", "--overwrite"}).status, 0);
+    EXPECT_EQ(Below(Tree(Sample("Dupont")), "Alpha.1"), Below(original, "Alpha.1"));
+    EXPECT_EQ(Tree(Sample("Dupont")).at("Alpha.0/Ecritures.dat"), original.at("Alpha.0/Ecritures.dat"));
+    for (const auto& [path, contents] : Tree(Sample("Dupont"))) {
+        EXPECT_EQ(path.find(".qelrestore"), std::string::npos) << path;  // the staging directory went
+    }
+}
+
+TEST_F(ToolTest, RestoreRefusesArchivesThatWouldWriteElsewhere) {
+    const std::string manifest =
+        "[Backup]\r\nFormat=1\r\nMainFile=Evil.qel\r\nApplication=Alpha\r\nExercice=0\r\n";
+    const std::map<std::string, std::string> base = {
+        {"QelBackup.ini", manifest}, {"Evil.qel", "[General]\r\n"}, {"Alpha.0/Alpha.dic", "x"}};
+    struct Case {
+        const char* name;
+        std::string entry;
+    } cases[] = {
+        {"parent", "../outside.txt"},       {"nested parent", "Alpha.0/../../outside.txt"},
+        {"absolute", "/tmp/outside.txt"},   {"backslash", "Alpha.0\\..\\..\\outside.txt"},
+        {"other item", "Other.0/file.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto entries = base;
+        entries[c.entry] = "payload";
+        WriteZip(Dir("evil.zip"), entries);
+        const ToolResult r = Run({"restore", "evil.zip", "target/Evil"});
+        EXPECT_EQ(r.status, 3) << r.out;
+        EXPECT_THAT(r.err, HasSubstr("nom refusé"));
+        EXPECT_FALSE(fs::exists(Dir("target")));
+        EXPECT_FALSE(fs::exists(Dir("outside.txt")));
+    }
+    WriteZip(Dir("plain.zip"), {{"readme.txt", "not a backup"}});
+    EXPECT_EQ(Run({"restore", "plain.zip", "target/Evil"}).status, 3);
+    std::ofstream(Dir("garbage.zip")) << "not a zip";
+    EXPECT_EQ(Run({"restore", "garbage.zip", "target/Evil"}).status, 3);
+    EXPECT_EQ(Run({"restore", "missing.zip", "target/Evil"}).status, 3);
+    EXPECT_FALSE(fs::exists(Dir("target")));
+}
+
+TEST_F(ToolTest, BackupOfAMissingFiscalYearFails) {
+    EXPECT_EQ(Run({"backup", "samples/Martin", "m.zip", "--exercice", "9"}).status, 3);
+    EXPECT_FALSE(fs::exists(Dir("m.zip")));
+}

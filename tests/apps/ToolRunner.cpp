@@ -1,0 +1,138 @@
+#include "tests/apps/ToolRunner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Drain(int fd, std::string& into, std::string* pendingLine,
+           const std::function<void(const std::string&, int)>& onLine, int pid) {
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+        return;
+    }
+    into.append(buffer, static_cast<std::size_t>(n));
+    if (pendingLine == nullptr || !onLine) {
+        return;
+    }
+    pendingLine->append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = pendingLine->find('\n')) != std::string::npos;) {
+        onLine(pendingLine->substr(0, end), pid);
+        pendingLine->erase(0, end + 1);
+    }
+}
+
+}  // namespace
+
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& input, const fs::path& cwd,
+                   const std::map<std::string, std::string>& env,
+                   const std::function<void(const std::string&, int)>& onErrLine) {
+    int in[2], out[2], err[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+            ::close(fd);
+        }
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
+            ::_exit(126);
+        }
+        for (const auto& [name, value] : env) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        std::string program = QELFOLDER_BIN;
+        argv.push_back(program.data());
+        std::vector<std::string> copies(args);
+        for (std::string& a : copies) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (!input.empty()) {
+        const ssize_t written = ::write(in[1], input.data(), input.size());
+        (void)written;
+    }
+    ::close(in[1]);
+    ToolResult result;
+    std::string pending;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    for (int open = 2; open > 0;) {
+        if (::poll(fds, 2, 60000) <= 0) {
+            break;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].revents == 0) {
+                continue;
+            }
+            const std::size_t before = k == 0 ? result.out.size() : result.err.size();
+            Drain(fds[k].fd, k == 0 ? result.out : result.err, k == 1 ? &pending : nullptr, onErrLine, pid);
+            if ((k == 0 ? result.out.size() : result.err.size()) == before) {
+                ::close(fds[k].fd);
+                fds[k].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const pollfd& p : fds) {
+        if (p.fd >= 0) {
+            ::close(p.fd);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        tree[fs::relative(it->path(), root).generic_string()] =
+            it->is_directory() ? std::string("<dir>") : ReadFile(it->path());
+    }
+    return tree;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void ToolTest::SetUp() {
+    ::setenv("QEL_LANGUAGE", "fr", 1);  // the messages the tests look for
+    const ToolResult made = Run({"sample", "samples"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(fs::exists(Sample("Martin/Martin.qel")));
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Runs the built qelfolder binary as a user would, and what the tests share about its results:
+// a fixture with the sample folders in a temporary directory, file trees compared byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+struct ToolResult {
+    int status = -1;  // the exit status; -1 when the tool did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs qelfolder with the arguments in `cwd`, `input` on its standard input (a pipe, so no
+// terminal), `env` added to the environment. `onErrLine`, when given, sees each line of standard
+// error as it comes, with the child's pid (to signal it).
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& input = std::string(),
+                   const std::filesystem::path& cwd = std::filesystem::path(),
+                   const std::map<std::string, std::string>& env = {},
+                   const std::function<void(const std::string& line, int pid)>& onErrLine = nullptr);
+
+// Every file and directory below root: relative path -> contents ("<dir>" for directories).
+std::map<std::string, std::string> Tree(const std::filesystem::path& root);
+std::string ReadFile(const std::filesystem::path& path);
+// The lines of a text.
+std::vector<std::string> Lines(const std::string& text);
+
+// The sample folders built by "qelfolder sample" in a fresh directory.
+class ToolTest : public testing::Test {
+protected:
+    void SetUp() override;
+    std::filesystem::path Dir(const std::string& relative = std::string()) const {
+        return relative.empty() ? m_temp.Path() : m_temp.Path() / relative;
+    }
+    // "samples/<name>"
+    std::filesystem::path Sample(const std::string& name) const { return Dir("samples") / name; }
+    ToolResult Run(const std::vector<std::string>& args, const std::string& input = std::string()) const {
+        return RunTool(args, input, m_temp.Path());
+    }
+
+    TempDir m_temp;
+};
