@@ -1,6 +1,12 @@
 #include "platform/DirectoryNameCache.h"
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -44,10 +50,55 @@ struct Directory {
     }
 };
 
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Linux gives the directories of these file systems fine-grained ("multigrain") times from
+// 6.13 on: a change that follows a reading of the times always gets a later time.
+bool FineGrainedTimes(const std::string& directory) {
+    static const bool kernel = [] {
+        utsname u{};
+        int major = 0;
+        int minor = 0;
+        return ::uname(&u) == 0 && std::sscanf(u.release, "%d.%d", &major, &minor) == 2 &&
+               (major > 6 || (major == 6 && minor >= 13));
+    }();
+    struct statfs fs {};
+    if (!kernel || ::statfs(directory.c_str(), &fs) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case EXT4_SUPER_MAGIC:
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The most recently used first.
 class Cache {
 public:
     std::mutex mutex;
+
+    // Whether any later change of the directory will change the times read in `status` (taken
+    // just before): with fine-grained times always; with times from the coarse clock only when
+    // they are older than its current tick, since a change within that tick keeps them.
+    bool TimesWillChange(const std::string& directory, const struct stat& status) {
+        const auto known = m_fineTimes.find(status.st_dev);
+        const bool fine = known != m_fineTimes.end()
+                              ? known->second
+                              : (m_fineTimes[status.st_dev] = FineGrainedTimes(directory));
+        if (fine) {
+            return true;
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return Before(status.st_mtim, now) && Before(status.st_ctim, now);
+    }
 
     Directory* Get(const struct stat& status) {
         for (auto it = m_directories.begin(); it != m_directories.end(); ++it) {
@@ -74,6 +125,7 @@ public:
 
 private:
     std::list<Directory> m_directories;
+    std::unordered_map<dev_t, bool> m_fineTimes;
 };
 
 Cache& TheCache() {
@@ -111,9 +163,13 @@ std::optional<std::vector<std::string>> Find(const struct stat& status, const st
     return it == d->byKey.end() ? std::vector<std::string>() : it->second;
 }
 
-void Remember(const struct stat& status, const std::vector<std::string>& entries) {
+void Remember(const std::string& directory, const struct stat& status,
+              const std::vector<std::string>& entries) {
     Cache& cache = TheCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
+    if (!cache.TimesWillChange(directory, status)) {
+        return;  // a change could go unseen: read again next time
+    }
     Directory& d = cache.Put(status);
     for (const std::string& name : entries) {
         d.Add(name);
@@ -131,6 +187,10 @@ void NoteAdded(const std::string& directory, const struct stat& before, std::str
     struct stat after {};
     if (d == nullptr || !SameState(d->status, before) || !StatusBefore(directory, after)) {
         return;  // not remembered, or changed by someone else meanwhile: read again next time
+    }
+    if (!cache.TimesWillChange(directory, after)) {
+        d->status = {};  // forgotten: a change could go unseen
+        return;
     }
     d->Add(name);
     d->status = after;

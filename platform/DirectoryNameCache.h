@@ -5,9 +5,10 @@
 //
 // A directory's names are trusted only while its modification and change times are those it
 // had when they were read, or those it had right after a change that this process made and
-// noted (NoteAdded); a change by any other program therefore shows at the next search. On a
-// file system whose times are coarser than the changes, a change that another program makes in
-// the same clock tick as a reading shows only once the directory changes again.
+// noted (NoteAdded); a change by any other program therefore shows at the next search. Names
+// are remembered only where every later change is sure to change those times: on file systems
+// with fine-grained times (Linux 6.13 and later), or when the times are older than the current
+// tick of the coarse clock that other file systems take them from.
 
 #include <sys/stat.h>
 
@@ -26,8 +27,9 @@ std::optional<std::string> EntryKey(std::string_view utf8Name);
 // The entries of a directory (as given by `status`, taken before they were read) whose key is
 // `key`, in the order they were read; nullopt when the directory is not remembered or changed.
 std::optional<std::vector<std::string>> Find(const struct stat& status, const std::string& key);
-// Remembers the entries of a directory read after `status` was taken.
-void Remember(const struct stat& status, const std::vector<std::string>& entries);
+// Remembers the entries of `directory` read after `status` was taken.
+void Remember(const std::string& directory, const struct stat& status,
+              const std::vector<std::string>& entries);
 
 // Around a change of this process that adds `name` to `directory`: the directory's status
 // right before (false when it cannot be read), then the note, which keeps the remembered names

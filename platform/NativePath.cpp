@@ -68,7 +68,7 @@ std::string FindNoCase(const std::string& directory, std::string_view name) {
             found = entry;
         }
     }
-    DirectoryNameCache::Remember(status, entries);
+    DirectoryNameCache::Remember(path, status, entries);
     return found;
 }
 
