@@ -106,7 +106,7 @@ bool QelCopyFolder::LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool l
         return true;
     }
     if (path.IsEmpty()) {
-        SetLastError(static_cast<int>(ERROR_PATH_NOT_FOUND), path, dialog);
+        SetLastError(static_cast<int>(ERROR_INVALID_NAME), path, dialog);  // no destination name
         return false;
     }
     if (!LockDir(QelPath::ParentDirectory(path), dialog, true)) {

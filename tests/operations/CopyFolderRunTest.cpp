@@ -268,3 +268,20 @@ TEST_F(RunTest, DemonstrationFolderCopyIsNoLongerOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunTest, ExtraNameWithoutADestinationFailsWhileLocking) {
+    const Chaine source = Folder("Acme");
+    m_temp.Write("Acme/Sub/data.txt", "inside a directory the folder does not name");
+    const Tree before = Snapshot(Dir("Acme"));
+    ASSERT_TRUE(m_copy.SetSource(QelFolder(source), "Alpha"));
+    m_copy.SetDest(QelFolder(NewDescriptor("Beta")), false, "Beta", "");
+    m_copy.AddExtraSourceName("Sub\\data.txt", "");
+    EXPECT_FALSE(m_copy.Copy());
+    EXPECT_EQ(m_copy.GetLastError(), 123);
+    EXPECT_EQ(Snapshot(Dir("Acme")), before);
+    EXPECT_FALSE(fs::exists(Dir("Beta")));
+}
+
+}  // namespace
