@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -171,5 +173,7 @@ bool QtBackend::SaveScreenshot(const CWnd& window, const char* pngPath) {
     if (widget == nullptr) {
         return false;
     }
-    return widget->grab().save(QString::fromUtf8(pngPath), "PNG");
+    const QString path = QString::fromUtf8(pngPath);
+    QFileInfo(path).dir().mkpath(QStringLiteral("."));  // tests of several programs share one directory
+    return widget->grab().save(path, "PNG");
 }
