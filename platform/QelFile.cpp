@@ -102,7 +102,9 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     // Truncation comes after the lock, so that a file in use elsewhere keeps its contents.
     const bool truncate =
         disposition == Disposition::TruncateExisting || (disposition == Disposition::CreateAlways && existed);
-    if (truncate && ::ftruncate(fd, 0) != 0) {
+    // CreateAlways empties the file even for an open that only reads, as on Windows.
+    const bool readOnly = (access & GenericWrite) == 0;
+    if (truncate && (readOnly ? ::truncate(native.c_str(), 0) : ::ftruncate(fd, 0)) != 0) {
         const int err = errno;
         ::close(fd);
         return QelFailFromErrno(err);

@@ -147,6 +147,10 @@ TEST(QelFileDisposition, CreateAlwaysAndTruncateEmptyTheFileOnlyOnceLocked) {
     EXPECT_EQ(QelGetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(f.Size(), 0);
     f.Close();
+    dir.Write("data.txt", "read-only open");
+    ASSERT_TRUE(f.Open(path, QelFile::GenericRead, QelFile::ShareNone, D::CreateAlways));
+    EXPECT_EQ(f.Size(), 0);
+    f.Close();
     dir.Write("data.txt", "again");
     ASSERT_TRUE(f.Open(path, QelFile::GenericWrite, QelFile::ShareNone, D::TruncateExisting));
     EXPECT_EQ(f.Size(), 0);
