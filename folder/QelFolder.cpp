@@ -76,7 +76,8 @@ int QelFolder::MakeIniPath(const char* dir, const char* ext, Chaine& out) {
     if (directory[directory.GetLength() - 1] == '\\') {
         directory = directory.Left(directory.GetLength() - 1);
     }
-    const Chaine name = QelPath::FileName(directory);
+    // Everything after the last separator, also for a share such as \\server\share.
+    const Chaine name = directory.Mid(QelPath::DirectoryPart(directory).GetLength());
     const Chaine fileName = ext[0] == '.' ? name + ext : name + "." + ext;
     const bool separated = directory.IsEmpty() || QelPath::IsSeparator(directory[directory.GetLength() - 1]);
     out = separated ? directory + fileName : directory + "\\" + fileName;
@@ -172,6 +173,7 @@ int QelFolder::SetQelKey(std::uint64_t key) {
 }
 
 unsigned long QelFolder::GetDBFormatVersion() const {
+    m_lastError = 0;
     if (!QelPath::FileExists(m_iniPath)) {
         return 6;
     }
@@ -206,6 +208,7 @@ int QelFolder::GetSoftware(Chaine& out, const QelFolderParams* params) {
 }
 
 Chaine QelFolder::GetCountry(bool raw) const {
+    m_lastError = 0;
     if (!QelPath::FileExists(m_iniPath)) {
         return raw ? Chaine() : Chaine("FR");
     }

@@ -27,6 +27,8 @@ TEST(QelFolderPaths, MakeIniPath) {
         {"/data/acme/", "qel", "/data/acme/.qel"},              // a trailing slash stays
         {"/data/acme", "qel", "/data/acme\\acme.qel"},
         {"C:", "qel", "C:.qel"},
+        {"\\\\srv\\share", "qel", "\\\\srv\\share\\share.qel"},  // a share is named too
+        {"\\\\srv\\share\\", ".qel", "\\\\srv\\share\\share.qel"},
         {"", "qel", nullptr},
         {nullptr, "qel", nullptr},
     };
@@ -131,6 +133,36 @@ TEST_F(QelFolderDescriptor, NumbersAndTheirDefaults) {
     // A directory is no descriptor.
     m_dir.Write("Dir.qel/file", "");
     EXPECT_EQ(QelFolder(m_dir.Family("Dir.qel")).GetDBFormatVersion(), 6u);
+}
+
+// Every getter resets the last error, also when it finds no descriptor to read.
+TEST_F(QelFolderDescriptor, GettersResetTheLastError) {
+    using Getter = void (*)(const QelFolder&);
+    const Getter getters[] = {
+        [](const QelFolder& f) { f.GetMajorVersion(); },
+        [](const QelFolder& f) { f.GetMinorVersion(); },
+        [](const QelFolder& f) { f.IsDemo(); },
+        [](const QelFolder& f) { f.GetQelKey(); },
+        [](const QelFolder& f) { f.GetDBFormatVersion(); },
+        [](const QelFolder& f) { f.GetCountry(); },
+        [](const QelFolder& f) { f.GetCountry(true); },
+        [](const QelFolder& f) {
+            Chaine software;
+            f.GetSoftware(software);
+        },
+        [](const QelFolder& f) { f.GetLastCloseDate(); },
+    };
+    for (const QelFolder& folder : {With("Demo=0\r\n"), Missing(), QelFolder()}) {
+        int index = 0;
+        for (const Getter getter : getters) {
+            Chaine name;
+            folder.GetRaisonSociale(name);  // no record file: the engine's status
+            ASSERT_NE(folder.GetLastError(), 0);
+            getter(folder);
+            EXPECT_EQ(folder.GetLastError(), 0) << "getter " << index << " on " << folder.GetIniPath();
+            ++index;
+        }
+    }
 }
 
 TEST_F(QelFolderDescriptor, KeyAndFormatVersionWrites) {
