@@ -13,6 +13,7 @@ void QelFolderCheckListBox::Fill() {
         SetImageList(&CImageList::SystemSmall());
     }
     const QelFoldersArray::CSortedSnapshot sorted = m_source.Take();
+    const Entry* remembered = QelFolderSource::SelectedEntry(*this);
     ResetContent();
     for (unsigned i = 0; i < sorted.Size(); ++i) {
         Entry* entry = sorted[i];
@@ -21,8 +22,12 @@ void QelFolderCheckListBox::Fill() {
         }
         const char* path = entry->Folder().GetIniPath();
         const int index = AddString(entry->RaisonSociale(), CImageList::SystemSmallIndexOf(path));
-        if (index >= 0) {
-            SetItemDataPtr(index, entry);
+        if (index < 0) {
+            continue;
+        }
+        SetItemDataPtr(index, entry);
+        if (entry == remembered) {
+            SetCurSel(index);
         }
     }
     const Paths ticked = m_ticked;

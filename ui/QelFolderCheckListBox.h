@@ -2,7 +2,8 @@
 // QelFolderCheckListBox: a check-list box of an application's folders, each with the icon of its
 // descriptor file, for ticking several.
 //
-// It lists and follows the catalogue as QelFolderListBox does. The folders to tick are given by
+// It lists and follows the catalogue as QelFolderListBox does, keeping the selected item
+// selected while its folder is listed. The folders to tick are given by
 // path or by key (Select) and remembered by descriptor path, so that the marks survive every
 // refill and a folder listed later gets its mark. Marks the user changes by hand are read with
 // GetSelectedKeys / GetSelectedPaths but are not remembered: a refill shows the marks of the

@@ -97,8 +97,7 @@ void QelFolderComboBase<Base>::SetShortName(const Chaine& shortName, bool refill
 
 template <class Base>
 const QelFoldersArray::Entry* QelFolderComboBase<Base>::GetSelected() const {
-    const int selected = this->GetCurSel();
-    return selected < 0 ? nullptr : QelFolderSource::EntryAt(*this, selected);
+    return QelFolderSource::SelectedEntry(*this);
 }
 
 template <class Base>

@@ -30,8 +30,7 @@ void QelFolderListBox::Fill() {
 }
 
 const QelFoldersArray::Entry* QelFolderListBox::GetSelected() const {
-    const int selected = GetCurSel();
-    return selected < 0 ? nullptr : QelFolderSource::EntryAt(*this, selected);
+    return QelFolderSource::SelectedEntry(*this);
 }
 
 std::uint64_t QelFolderListBox::GetSelectedKey() const {

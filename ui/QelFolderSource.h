@@ -81,6 +81,12 @@ public:
         }
         return reinterpret_cast<const Entry*>(data);
     }
+    // The entry of the selected item; null when nothing or an item without entry is selected.
+    template <class Control>
+    static const Entry* SelectedEntry(const Control& control) {
+        const int selected = control.GetCurSel();
+        return selected < 0 ? nullptr : EntryAt(control, selected);
+    }
     // The first item whose entry has the key; -1 for key 0 or no match.
     template <class Control>
     static int FindKey(const Control& control, std::uint64_t key) {

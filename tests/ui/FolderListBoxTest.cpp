@@ -104,14 +104,21 @@ TEST_F(FolderListBoxTest, TicksByPathSurviveRefillsAndReachFoldersListedLater) {
     EXPECT_EQ(checks.GetSelectedPaths().GetSize(), 1);
     EXPECT_TRUE(checks.GetSelectedPaths().Contains(acme));
 
-    // A tick by hand is reported, then undone by the next refill.
+    // A tick by hand is reported, then undone by the next refill; the selected item stays
+    // selected while its folder is listed.
     checks.UserSetCheck(1, BST_CHECKED);
     EXPECT_EQ(checks.GetSelectedKeys(),
               (PUniqueT<std::uint64_t>{QelFolder(acme).GetQelKey(), QelFolder(beta).GetQelKey()}));
+    checks.SetCurSel(1);
     Add("Later", "Later");
+    Add("Aa", "Aardvark");
     Tick();
-    EXPECT_EQ(Texts(checks), (Texts_t{"Acme", "Beta", "Later"}));
+    EXPECT_EQ(Texts(checks), (Texts_t{"Aardvark", "Acme", "Beta", "Later"}));
     EXPECT_EQ(Ticked(checks), (Texts_t{"Acme", "Later"}));
+    EXPECT_EQ(checks.GetCurSel(), 2);
+    RemoveFromDisk(beta);
+    checks.SetDynFoldersFilters(QelFoldersArray::FilterValidPath, true);
+    EXPECT_EQ(checks.GetCurSel(), -1);
 }
 
 TEST_F(FolderListBoxTest, TicksByKeyRememberHiddenFoldersAndGiveOneKeyPerFolderKey) {
