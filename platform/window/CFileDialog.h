@@ -69,6 +69,8 @@ public:
 
     // Builds the window from m_ofn.templateId and runs it; -1 without a template.
     INT_PTR DoModal() override;
+    // Only choosing an existing or new file to open is built: a save dialog differs by its flags.
+    BOOL IsOpenFileDialog() const { return m_openFileDialog; }
 
     // While the dialog is shown: the full path of what the file-name field names (relative
     // names are taken in the current folder; an empty field gives an empty path). Once it

@@ -192,6 +192,29 @@ TEST_F(FolderDialogTest, ATypedPathSelectsItsCompanyAndTheFirstOkOnlyShowsItsFis
     }
 }
 
+TEST_F(FolderDialogTest, ADescriptorChosenInTheFileListShowsItsFiscalYearsAndTheFirstOkCloses) {
+    TestFolders::FolderSpec spec;
+    spec.exercices = {0, 1, 5};
+    const Chaine acme = Add("A", "Acme", spec);
+    QelFolderDialog dialog(QelFolderDialog::kExerciceChoice, "qel", "Alpha", nullptr);
+    const INT_PTR result = Run(dialog, [&](QelFolderDialog& d) {
+        d.UserBrowse(QelPath::DirectoryPart(acme));
+        EXPECT_EQ(SelectedCompany(d), "-");
+        int row = -1;
+        for (int i = 0; i < d.GetFileListCount(); ++i) {
+            row = d.GetFileListText(i) == "A.qel" ? i : row;
+        }
+        d.UserSelectFileListItem(row);
+        EXPECT_EQ(SelectedCompany(d), "Acme");
+        EXPECT_EQ(Exercices(d).GetCount(), 3);
+        EXPECT_EQ(d.GetExercice(), 5);
+        d.ClickButton(IDOK);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetExercice(), 5);
+}
+
 TEST_F(FolderDialogTest, OkRefusesAPathWithACharacterTheProgramsCannotTake) {
     struct Case {
         const char* directory;  // UTF-8

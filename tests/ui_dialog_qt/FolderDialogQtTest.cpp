@@ -1,7 +1,8 @@
 // The open-folder dialog as a real Qt window (offscreen): the panel above an embedded file
 // dialog that opens on the directory of sample folders; choosing a company in the combo moves
 // the file dialog into its folder with its descriptor selected and lists its fiscal years.
-// A screenshot in French and one in German are saved under the build tree.
+// A typed path and Open behave as in the headless tests. A screenshot in French and one in German are saved
+// under the build tree.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -68,7 +69,7 @@ TEST_P(FolderDialogQtTest, PickingACompanySelectsItsDescriptorInTheFileDialog) {
     TestFolders::FolderSpec spec;
     spec.exercices = {{0, "2023"}, {1, "2024"}};
     const Chaine acme = Add("Acme", "Acme", spec);
-    Add("Zebre", "Zèbre SA");
+    const Chaine zebre = Add("Zebre", "Zèbre SA");
     Add("Muller", "Müller GmbH");
 
     QelFolderDialog dialog(QelFolderDialog::kExerciceChoice, "qel", "Alpha", nullptr);
@@ -108,16 +109,26 @@ TEST_P(FolderDialogQtTest, PickingACompanySelectsItsDescriptorInTheFileDialog) {
         const std::string shot = std::string(QEL_SCREENSHOT_DIR) + "/open-folder-" + Language() + ".png";
         EXPECT_TRUE(QtBackend::SaveScreenshot(dialog, shot.c_str())) << shot;
 
-        // The file dialog's own Open button: the descriptor chosen in the list closes the dialog.
+        // A descriptor path typed into the field: the first Open shows its company and fiscal
+        // years and keeps the dialog open, the second one closes it.
+        QLineEdit* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        field->clear();
+        const Chaine typed = TestFolders::Slashes(zebre);  // as a user of this platform types it
+        QTest::keyClicks(field, QString::fromStdString(typed.ToUtf8()));
         auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         ASSERT_NE(buttons, nullptr);
-        EXPECT_EQ(Utf8(buttons->button(QDialogButtonBox::Open)->text()), Chaine::Load(63103).ToUtf8());
-        buttons->button(QDialogButtonBox::Open)->click();
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        EXPECT_EQ(Utf8(open->text()), Chaine::Load(63103).ToUtf8());
+        open->click();
+        EXPECT_FALSE(dialog.IsEnded());
+        EXPECT_EQ(years->count(), 1);
+        EXPECT_EQ(dialog.GetExercice(), 0);
+        open->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(acted);
-    EXPECT_EQ(dialog.GetPathName(), acme);
-    EXPECT_EQ(dialog.GetExercice(), 1);
+    EXPECT_EQ(dialog.GetPathName(), TestFolders::Slashes(zebre));
+    EXPECT_EQ(dialog.GetExercice(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FolderDialogQtTest,
