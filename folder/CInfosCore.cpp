@@ -8,9 +8,9 @@
 
 namespace {
 
-// The file specification of a company record file: records of 1368 bytes, pages of 1536 bytes,
+// The creation block of a company record file: records of 1368 bytes, pages of 1536 bytes,
 // no index, format 6.0.
-struct FileSpec {
+struct CreationBlock {
     std::uint8_t bytes[16] = {0x58, 0x05, 0x00, 0x06, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 static_assert(sizeof(sInfos) == 0x0558);
@@ -63,11 +63,11 @@ void CInfosCore::Open() {
 
 int CInfosCore::Create(const sInfos* infos) {
     std::memset(m_posBlock, 0, sizeof m_posBlock);
-    FileSpec spec;
-    std::uint16_t length = sizeof spec.bytes;
+    CreationBlock block;
+    std::uint16_t length = sizeof block.bytes;
     PathKey key(m_path);
     m_lastStatus =
-        key.fits ? BTRV(B_CREATE, m_posBlock, spec.bytes, &length, key.bytes, 0) : int{B_INVALID_FILENAME};
+        key.fits ? BTRV(B_CREATE, m_posBlock, block.bytes, &length, key.bytes, 0) : int{B_INVALID_FILENAME};
     m_open = false;
     if (m_lastStatus == B_NO_ERROR) {
         Open();

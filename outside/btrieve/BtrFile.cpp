@@ -191,21 +191,21 @@ private:
     int m_fd;
 };
 
-int BtrFile::Create(const Chaine& path, const std::uint8_t* spec, std::uint32_t specLength,
+int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t blockLength,
                     bool failIfExists) {
-    if (spec == nullptr || specLength < kSpecLength) {
+    if (block == nullptr || blockLength < kCreateLength) {
         return B_DATA_BUFFER_LENGTH;
     }
-    const unsigned recordLength = U16(spec + kSpecRecordLength);
-    const unsigned pageSize = U16(spec + kSpecPageSize);
+    const unsigned recordLength = U16(block + kCreateRecordLength);
+    const unsigned pageSize = U16(block + kCreatePageSize);
     if (!IsValidPageSize(pageSize)) {
         return B_PAGE_SIZE_ERROR;
     }
-    if (spec[kSpecIndexCount] != 0) {
+    if (block[kCreateIndexCount] != 0) {
         return B_NUMBER_OF_KEYS;  // files without index only
     }
-    if ((spec[kSpecVersion] != 0 && spec[kSpecVersion] != kVersion60) || U16(spec + kSpecFlags) != 0 ||
-        spec[kSpecDupPointers] != 0) {
+    if ((block[kCreateVersion] != 0 && block[kCreateVersion] != kVersion60) ||
+        U16(block + kCreateFlags) != 0 || block[kCreateDupPointers] != 0) {
         return B_OPERATION_NOT_ALLOWED;  // other formats, variable-length or compressed records
     }
     if (recordLength == 0 || recordLength + 2 > pageSize - kDataSlots) {

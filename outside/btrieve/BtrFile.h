@@ -29,10 +29,10 @@ public:
     BtrFile(const BtrFile&) = delete;
     BtrFile& operator=(const BtrFile&) = delete;
 
-    // Writes a new file from a 16-byte file specification (record length, page size, no index,
+    // Writes a new file from a 16-byte creation block (record length, page size, no index,
     // version 0x60). An existing file is replaced unless `failIfExists` (status 59); a file open
     // elsewhere is not replaced (85). The new file is written aside and renamed into place.
-    static int Create(const Chaine& path, const std::uint8_t* spec, std::uint32_t specLength,
+    static int Create(const Chaine& path, const std::uint8_t* block, std::uint32_t blockLength,
                       bool failIfExists);
 
     int Open(const Chaine& path);

@@ -54,15 +54,15 @@ constexpr std::size_t kDataSlots = 0x06;  // slots of the physical record length
 constexpr std::uint16_t kDataPageBit = 0x8000;
 constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;  // end of the free slot chain
 
-// --- File specification of Create (16 bytes) ---
-constexpr std::size_t kSpecLength = 16;
-constexpr std::size_t kSpecRecordLength = 0;  // u16
-constexpr std::size_t kSpecPageSize = 2;      // u16
-constexpr std::size_t kSpecIndexCount = 4;    // u8
-constexpr std::size_t kSpecVersion = 5;       // u8: 0x60 = 6.0 (0: the engine's default, 6.0)
-constexpr std::size_t kSpecFlags = 10;        // u16
-constexpr std::size_t kSpecDupPointers = 12;  // u8
-constexpr std::size_t kSpecPrealloc = 14;     // u16
+// --- Creation block of Create (16 bytes) ---
+constexpr std::size_t kCreateLength = 16;
+constexpr std::size_t kCreateRecordLength = 0;  // u16
+constexpr std::size_t kCreatePageSize = 2;      // u16
+constexpr std::size_t kCreateIndexCount = 4;    // u8
+constexpr std::size_t kCreateVersion = 5;       // u8: 0x60 = 6.0 (0: the engine's default, 6.0)
+constexpr std::size_t kCreateFlags = 10;        // u16
+constexpr std::size_t kCreateDupPointers = 12;  // u8
+constexpr std::size_t kCreatePrealloc = 14;     // u16
 constexpr std::uint8_t kVersion60 = 0x60;
 
 // --- Codecs ---

@@ -24,12 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-std::array<std::uint8_t, 16> Spec(unsigned recordLength, unsigned pageSize) {
-    std::array<std::uint8_t, 16> spec{};
-    BtrLayout::PutU16(spec.data(), recordLength);
-    BtrLayout::PutU16(spec.data() + 2, pageSize);
-    spec[5] = BtrLayout::kVersion60;
-    return spec;
+std::array<std::uint8_t, 16> CreationBlock(unsigned recordLength, unsigned pageSize) {
+    std::array<std::uint8_t, 16> block{};
+    BtrLayout::PutU16(block.data(), recordLength);
+    BtrLayout::PutU16(block.data() + 2, pageSize);
+    block[5] = BtrLayout::kVersion60;
+    return block;
 }
 
 // One open of the engine, as the library drives it.
@@ -42,12 +42,12 @@ public:
     ~Rec() { Close(); }
 
     int Create(unsigned recordLength = 1368, unsigned pageSize = 1536, short keyNumber = 0) {
-        auto spec = Spec(recordLength, pageSize);
-        return CreateWith(spec.data(), 16, keyNumber);
+        auto block = CreationBlock(recordLength, pageSize);
+        return CreateWith(block.data(), 16, keyNumber);
     }
-    int CreateWith(std::uint8_t* spec, std::uint16_t length, short keyNumber = 0) {
+    int CreateWith(std::uint8_t* block, std::uint16_t length, short keyNumber = 0) {
         std::memset(m_pos, 0, sizeof m_pos);
-        return BTRV(B_CREATE, m_pos, spec, &length, m_key, keyNumber);
+        return BTRV(B_CREATE, m_pos, block, &length, m_key, keyNumber);
     }
     int Open() {
         std::memset(m_pos, 0, sizeof m_pos);
@@ -191,11 +191,11 @@ TEST_F(BtrieveTest, CreateRefusesWhatItDoesNotSupport) {
         unsigned recordLength, pageSize;
         std::size_t byte;
         std::uint8_t value;
-        std::uint16_t specLength;
+        std::uint16_t blockLength;
         int status;
     };
     const Case cases[] = {
-        {"short specification", 1368, 1536, 0, 0, 15, B_DATA_BUFFER_LENGTH},
+        {"short creation block", 1368, 1536, 0, 0, 15, B_DATA_BUFFER_LENGTH},
         {"page size not a multiple of 512", 100, 1000, 0, 0, 16, B_PAGE_SIZE_ERROR},
         {"page size above 4096", 100, 8192, 0, 0, 16, B_PAGE_SIZE_ERROR},
         {"an index", 1368, 1536, 4, 1, 16, B_NUMBER_OF_KEYS},
@@ -206,12 +206,12 @@ TEST_F(BtrieveTest, CreateRefusesWhatItDoesNotSupport) {
         {"a record that does not fit a page", 1529, 1536, 0, 0, 16, B_INVALID_RECORD_LENGTH},
     };
     for (const Case& c : cases) {
-        auto spec = Spec(c.recordLength, c.pageSize);
+        auto block = CreationBlock(c.recordLength, c.pageSize);
         if (c.byte != 0) {
-            spec[c.byte] = c.value;
+            block[c.byte] = c.value;
         }
         Rec rec(m_dir.Family("x.btr"));
-        EXPECT_EQ(rec.CreateWith(spec.data(), c.specLength), c.status) << c.what;
+        EXPECT_EQ(rec.CreateWith(block.data(), c.blockLength), c.status) << c.what;
         EXPECT_FALSE(fs::exists(m_dir.Path() / "x.btr")) << c.what;
     }
     EXPECT_EQ(Rec(m_dir.Family("missing/x.btr")).Create(), B_CREATE_IO_ERROR);
