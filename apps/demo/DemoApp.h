@@ -1,0 +1,35 @@
+#pragma once
+// DemoApp: what the demonstration application does as a host of the library, outside its main
+// window: it registers its identity and its catalogue at start, makes sample folders on its first
+// run, and releases the catalogues at the end.
+//
+//     DemoApp::Register();
+//     const Chaine welcome = DemoApp::MakeSamplesOnFirstRun();
+//     QelDynFolders::ResumeDefaults();
+//     ... main window ...
+//     DemoApp::Unregister();
+
+#include "foundation/Chaine.h"
+
+namespace DemoApp {
+
+constexpr const char* kShortName = "Alpha";
+constexpr const char* kExtension = "qel";
+// Setting (no environment variable): the sample folders have been made once.
+constexpr const char* kSamplesMadeSetting = "DemoSamplesMade";
+
+// The application's name ("App.Name"), Windows-1252.
+Chaine Name();
+
+// Defines "App.ShortName" and "App.Name" and registers the application's catalogue (suspended).
+void Register();
+// Destroys the catalogues; each saves its recent-folders list.
+void Unregister();
+
+// On the first run (setting kSamplesMadeSetting not set): the application's dictionary in the
+// dictionaries directory, the sample folders in the default folders directory and the
+// demonstration folder in the demonstration-folders directory. The text to show the user:
+// what was made (or why not); empty on later runs.
+Chaine MakeSamplesOnFirstRun();
+
+}  // namespace DemoApp
