@@ -114,7 +114,10 @@ QtFileDialogPeer::QtFileDialogPeer(CFileDialog& model, QFileDialog* dialog)
 QtFileDialogPeer::~QtFileDialogPeer() {
     if (m_dialog) {
         static_cast<QelQtFileDialog*>(m_dialog.data())->model = nullptr;
-        QObject::disconnect(m_dialog, nullptr, nullptr, nullptr);
+        // The widget outlives this peer until its deletion runs: nothing of it may call back.
+        for (const QMetaObject::Connection& c : m_connections) {
+            QObject::disconnect(c);
+        }
         m_dialog->hide();
         m_dialog->deleteLater();
     }
@@ -126,44 +129,47 @@ QLineEdit* QtFileDialogPeer::FileNameEdit() const {
 
 void QtFileDialogPeer::Connect() {
     QFileDialog* dialog = m_dialog.data();
-    QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, [this](const QString& directory) {
-        if (!m_syncing) {
-            Model().UserBrowse(NativePath::FromNative(directory.toStdString()));
-        }
-    });
-    QObject::connect(dialog, &QFileDialog::currentChanged, dialog, [this](const QString& path) {
-        QLineEdit* edit = FileNameEdit();
-        if (m_syncing || (edit != nullptr && edit->hasFocus())) {
-            return;  // typing in the field selects nothing, as on Windows
-        }
-        const Chaine name = NativePath::FromNative(QFileInfo(path).fileName().toStdString());
-        for (int i = 0; i < Model().GetFileListCount(); ++i) {
-            if (Model().GetFileListText(i) == name) {
-                Model().UserSelectFileListItem(i);
+    m_connections << QObject::connect(
+        dialog, &QFileDialog::directoryEntered, dialog, [this](const QString& directory) {
+            if (!m_syncing) {
+                Model().UserBrowse(NativePath::FromNative(directory.toStdString()));
+            }
+        });
+    m_connections << QObject::connect(
+        dialog, &QFileDialog::currentChanged, dialog, [this](const QString& path) {
+            QLineEdit* edit = FileNameEdit();
+            if (m_syncing || (edit != nullptr && edit->hasFocus())) {
+                return;  // typing in the field selects nothing, as on Windows
+            }
+            const Chaine name = NativePath::FromNative(QFileInfo(path).fileName().toStdString());
+            for (int i = 0; i < Model().GetFileListCount(); ++i) {
+                if (Model().GetFileListText(i) == name) {
+                    Model().UserSelectFileListItem(i);
+                    return;
+                }
+            }
+        });
+    m_connections << QObject::connect(
+        dialog, &QFileDialog::filterSelected, dialog, [this](const QString& filter) {
+            if (m_syncing) {
                 return;
             }
-        }
-    });
-    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [this](const QString& filter) {
-        if (m_syncing) {
-            return;
-        }
-        const int index =
-            static_cast<int>(m_dialog->nameFilters().indexOf(filter)) - (m_customFilter ? 1 : 0);
-        if (index >= 0) {
-            Model().UserSelectFileType(index);
-        }
-    });
+            const int index =
+                static_cast<int>(m_dialog->nameFilters().indexOf(filter)) - (m_customFilter ? 1 : 0);
+            if (index >= 0) {
+                Model().UserSelectFileType(index);
+            }
+        });
     if (QLineEdit* edit = FileNameEdit()) {
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
+        m_connections << QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
             if (!m_syncing) {
                 Model().UserSetFileName(FromQ(text));
             }
         });
     }
     if (auto* files = dialog->findChild<QFileSystemModel*>()) {
-        QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog,
-                         [this](const QString& directory) { OnDirectoryLoaded(directory); });
+        m_connections << QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog,
+                                          [this](const QString& directory) { OnDirectoryLoaded(directory); });
     }
 }
 

@@ -6,6 +6,8 @@
 // which decides what they do.
 
 #include <QFileDialog>
+#include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -35,4 +37,5 @@ private:
     QPointer<QFileDialog> m_dialog;
     bool m_syncing = false;
     bool m_customFilter = false;  // the first name filter holds patterns typed by the user
+    QList<QMetaObject::Connection> m_connections;
 };
