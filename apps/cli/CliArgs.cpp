@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "apps/cli/CliOutput.h"
 #include "apps/cli/CliStrings.h"
 #include "foundation/Chaine.h"
 
@@ -50,4 +51,14 @@ CliArgs::CliArgs(int argc, char** argv, int first, std::initializer_list<const c
 std::string CliArgs::Value(const char* option, const std::string& fallback) const {
     const auto it = m_values.find(option);
     return it != m_values.end() ? it->second : fallback;
+}
+
+int CliArgs::Check(std::size_t count, const char* command) const {
+    if (!m_error.empty()) {
+        return CliOutput::Fail(CliOutput::kUsage, Chaine::FromUtf8(m_error));
+    }
+    if (m_positional.size() != count) {
+        return CliOutput::FailResource(CliOutput::kUsage, CliStrings::kBadArgumentCount, command);
+    }
+    return CliOutput::kOk;
 }

@@ -17,6 +17,9 @@ public:
 
     // Empty when the arguments were well formed, else the message of the first fault.
     const std::string& Error() const { return m_error; }
+    // 0 when the arguments were well formed with `count` positional ones; else the fault is
+    // printed and the result is the usage status.
+    int Check(std::size_t count, const char* command) const;
 
     const std::vector<std::string>& Positional() const { return m_positional; }
     bool Has(const char* flag) const { return m_flags.count(flag) != 0 || m_values.count(flag) != 0; }

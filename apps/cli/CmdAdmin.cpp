@@ -33,11 +33,8 @@ bool ValidPurpose(const std::string& purpose) {
 
 int MaintenancePassword(const CliContext&, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {"clear"}, {});
-    if (!args.Error().empty()) {
-        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
-    }
-    if (args.Positional().size() != 1) {
-        return FailResource(kUsage, CliStrings::kBadArgumentCount, "maintenance-password");
+    if (const int status = args.Check(1, "maintenance-password"); status != kOk) {
+        return status;
     }
     const std::string purpose = args.Positional()[0];
     if (!ValidPurpose(purpose)) {
@@ -62,11 +59,8 @@ int MaintenancePassword(const CliContext&, int argc, char** argv, int first) {
 
 int Sample(const CliContext&, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {}, {"demo-dir"});
-    if (!args.Error().empty()) {
-        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
-    }
-    if (args.Positional().size() != 1) {
-        return FailResource(kUsage, CliStrings::kBadArgumentCount, "sample");
+    if (const int status = args.Check(1, "sample"); status != kOk) {
+        return status;
     }
     std::string error;
     const std::vector<SampleFolders::Sample> made =

@@ -26,11 +26,8 @@ bool ParseNumber(const std::string& text, long low, long high, long& value) {
 
 int Backup(const CliContext& context, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {"no-date"}, {"exercice"});
-    if (!args.Error().empty()) {
-        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
-    }
-    if (args.Positional().size() != 2) {
-        return FailResource(kUsage, CliStrings::kBadArgumentCount, "backup");
+    if (const int status = args.Check(2, "backup"); status != kOk) {
+        return status;
     }
     long exercice = -1;
     if (args.Has("exercice") && !ParseNumber(args.Value("exercice"), 0, 999, exercice)) {
@@ -59,11 +56,8 @@ int Backup(const CliContext& context, int argc, char** argv, int first) {
 
 int NeedBackup(const CliContext& context, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {}, {"days"});
-    if (!args.Error().empty()) {
-        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
-    }
-    if (args.Positional().size() != 1) {
-        return FailResource(kUsage, CliStrings::kBadArgumentCount, "need-backup");
+    if (const int status = args.Check(1, "need-backup"); status != kOk) {
+        return status;
     }
     long days = 7;
     if (args.Has("days") && !ParseNumber(args.Value("days"), 0, 100000, days)) {
@@ -83,11 +77,8 @@ int NeedBackup(const CliContext& context, int argc, char** argv, int first) {
 
 int Restore(const CliContext&, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {"overwrite"}, {});
-    if (!args.Error().empty()) {
-        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
-    }
-    if (args.Positional().size() != 2) {
-        return FailResource(kUsage, CliStrings::kBadArgumentCount, "restore");
+    if (const int status = args.Check(2, "restore"); status != kOk) {
+        return status;
     }
     if (!QelPath::FileExists(FromArg(args.Positional()[0]))) {
         return FailResource(kFailed, CliStrings::kRestoreUnreadable, FromArg(args.Positional()[0]));

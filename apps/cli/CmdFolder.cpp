@@ -27,18 +27,14 @@ namespace CliCommands {
 
 namespace {
 
-// The arguments, or the usage error of the command.
-bool Parsed(const CliArgs& args, std::size_t minPositional, std::size_t maxPositional, const char* command,
-            int& status) {
-    if (!args.Error().empty()) {
-        status = Fail(kUsage, Chaine::FromUtf8(args.Error()));
-        return false;
+// The arguments of a command on an existing folder (its first argument): kOk with the
+// descriptor, or the status of the fault, which is printed.
+int FolderArguments(const CliArgs& args, std::size_t count, const char* command, const CliContext& context,
+                    Chaine& descriptor) {
+    if (const int status = args.Check(count, command); status != kOk) {
+        return status;
     }
-    if (args.Positional().size() < minPositional || args.Positional().size() > maxPositional) {
-        status = FailResource(kUsage, CliStrings::kBadArgumentCount, command);
-        return false;
-    }
-    return true;
+    return context.ResolveFolder(args.Positional()[0], descriptor) ? kOk : kFailed;
 }
 
 bool ParseInt(const std::string& text, int low, int high, int& value) {
@@ -128,8 +124,8 @@ int UndoCreate(const Chaine& directory, bool created, int status) {
 int Create(const CliContext& context, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {"password", "demo"},
                        {"company", "country", "version", "exercices"});
-    int status = kOk;
-    if (!Parsed(args, 1, 1, "create", status)) {
+    int status = args.Check(1, "create");
+    if (status != kOk) {
         return status;
     }
     const Chaine descriptor = context.DescriptorIn(args.Positional()[0]);
@@ -205,10 +201,9 @@ int Create(const CliContext& context, int argc, char** argv, int first) {
 
 int Info(const CliContext& context, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {}, {});
-    int status = kOk;
     Chaine descriptor;
-    if (!Parsed(args, 1, 1, "info", status) || !context.ResolveFolder(args.Positional()[0], descriptor)) {
-        return status != kOk ? status : kFailed;
+    if (const int status = FolderArguments(args, 1, "info", context, descriptor); status != kOk) {
+        return status;
     }
     const QelFolder folder(descriptor);
     const Chaine shortName = ShortNameOf(folder, context);
@@ -249,10 +244,9 @@ int Info(const CliContext& context, int argc, char** argv, int first) {
 
 int Rename(const CliContext& context, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {}, {});
-    int status = kOk;
     Chaine descriptor;
-    if (!Parsed(args, 2, 2, "rename", status) || !context.ResolveFolder(args.Positional()[0], descriptor)) {
-        return status != kOk ? status : kFailed;
+    if (const int status = FolderArguments(args, 2, "rename", context, descriptor); status != kOk) {
+        return status;
     }
     const Chaine name = Chaine::FromUtf8(args.Positional()[1]);
     if (!ValidCompanyName(name)) {
@@ -275,10 +269,9 @@ int Rename(const CliContext& context, int argc, char** argv, int first) {
 
 int Password(const CliContext& context, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {}, {});
-    int status = kOk;
     Chaine descriptor;
-    if (!Parsed(args, 2, 2, "password", status) || !context.ResolveFolder(args.Positional()[0], descriptor)) {
-        return status != kOk ? status : kFailed;
+    if (const int status = FolderArguments(args, 2, "password", context, descriptor); status != kOk) {
+        return status;
     }
     const std::string action = args.Positional()[1];
     if (action != "set" && action != "clear" && action != "check") {
@@ -309,6 +302,7 @@ int Password(const CliContext& context, int argc, char** argv, int first) {
         return FailResource(kNo, CliStrings::kWrongPassword);
     }
     Chaine plain;
+    int status = kOk;
     if (action == "set" && !ReadNewPassword(plain, status)) {
         return status;
     }
@@ -324,10 +318,9 @@ int Password(const CliContext& context, int argc, char** argv, int first) {
 
 int Exercice(const CliContext& context, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {}, {});
-    int status = kOk;
     Chaine descriptor;
-    if (!Parsed(args, 3, 3, "exercice", status) || !context.ResolveFolder(args.Positional()[0], descriptor)) {
-        return status != kOk ? status : kFailed;
+    if (const int status = FolderArguments(args, 3, "exercice", context, descriptor); status != kOk) {
+        return status;
     }
     int n = 0;
     if (!ParseInt(args.Positional()[1], 0, 999, n)) {

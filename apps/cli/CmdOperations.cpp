@@ -26,11 +26,8 @@ constexpr int kErrorSharingViolation = 32;
 int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool move) {
     const CliArgs args(argc, argv, first, {"overwrite"}, {"to-app", "to-ext", "to-name"});
     const char* command = move ? "move" : "copy";
-    if (!args.Error().empty()) {
-        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
-    }
-    if (args.Positional().size() != 2) {
-        return FailResource(kUsage, CliStrings::kBadArgumentCount, command);
+    if (const int status = args.Check(2, command); status != kOk) {
+        return status;
     }
     Chaine source;
     if (!context.ResolveFolder(args.Positional()[0], source)) {
@@ -119,11 +116,8 @@ int Move(const CliContext& context, int argc, char** argv, int first) {
 
 int Delete(const CliContext& context, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first, {"yes"}, {"exercices"});
-    if (!args.Error().empty()) {
-        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
-    }
-    if (args.Positional().size() != 1) {
-        return FailResource(kUsage, CliStrings::kBadArgumentCount, "delete");
+    if (const int status = args.Check(1, "delete"); status != kOk) {
+        return status;
     }
     Chaine descriptor;
     if (!context.ResolveFolder(args.Positional()[0], descriptor)) {
