@@ -133,6 +133,9 @@ bool QelCopyFolder::GetSourceNames(FDictionnaryNoCase<Chaine>& names) {
     if (!GetSourceNames(sourceDir, "*.qel", names)) {
         return false;
     }
+    // The scan above maps the source descriptor to itself when its extension is "qel": it still
+    // goes under the destination's name, or the destination would keep an empty descriptor.
+    names.Set(QelPath::FileName(m_SourceFolder.GetIniPath()), QelPath::FileName(m_DestFolder.GetIniPath()));
     const Chaine sourceShort = GetSourceShortName();
     const Chaine destShort = GetDestShortName();
     FDictionnaryNoCase<Chaine> application;

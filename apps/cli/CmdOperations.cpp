@@ -80,6 +80,11 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
     const bool done = move ? engine.Move() : engine.Copy();
     context.prompter->EndProgress();
     if (done) {
+        if (move) {
+            // The engine empties the source directory; the directory itself goes when nothing else
+            // lived there.
+            std::filesystem::remove(std::filesystem::path(ToArg(QelPath::ParentDirectory(source))), ec);
+        }
         PrintResource(move ? CliStrings::kMoved : CliStrings::kCopied, Shown(destination));
         return kOk;
     }

@@ -53,19 +53,23 @@ TEST_F(ToolTest, ListShowsTheCatalogueWithFilters) {
 }
 
 TEST_F(ToolTest, CopyGivesAnIdenticalFolderWithANewKey) {
-    const ToolResult r = Run({"copy", "samples/Martin", "copies/Martin"});
+    // Under another directory name: the descriptor takes that name and keeps its content.
+    const ToolResult r = Run({"copy", "samples/Martin", "copies/Boulangerie"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.err, HasSubstr("[100 %]"));
-    EXPECT_EQ(Exercices(Dir("copies/Martin")), Exercices(Sample("Martin")));
+    EXPECT_EQ(Exercices(Dir("copies/Boulangerie")), Exercices(Sample("Martin")));
+    EXPECT_FALSE(fs::exists(Dir("copies/Boulangerie/Martin.qel")));
     const ToolResult source = Run({"info", "samples/Martin"});
-    const ToolResult copy = Run({"info", "copies/Martin"});
+    const ToolResult copy = Run({"info", "copies/Boulangerie"});
     EXPECT_THAT(copy.out, HasSubstr("Raison sociale : Boulangerie Martin & Fils"));
+    EXPECT_THAT(copy.out, HasSubstr("Version : 1.0"));
+    EXPECT_THAT(copy.out, HasSubstr("2  Exercice 2024  (Alpha.2)"));
     const auto keyLine = [](const std::string& out) { return out.substr(out.find("Clé du dossier"), 32); };
     EXPECT_NE(keyLine(copy.out), keyLine(source.out));
 
     // Onto an existing folder without --overwrite: refused, the destination as it was.
     const auto before = Tree(Dir("copies"));
-    const ToolResult again = Run({"copy", "samples/Dupont", "copies/Martin"});
+    const ToolResult again = Run({"copy", "samples/Dupont", "copies/Boulangerie"});
     EXPECT_EQ(again.status, 3);
     EXPECT_EQ(Lines(again.err).size(), 1u) << again.err;
     EXPECT_EQ(Tree(Dir("copies")), before);
@@ -86,8 +90,7 @@ TEST_F(ToolTest, MoveTakesTheFolderAway) {
     const ToolResult r = Run({"move", "samples/Lefebvre", "moved/Lefebvre"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Exercices(Dir("moved/Lefebvre")), exercices);
-    EXPECT_FALSE(fs::exists(Sample("Lefebvre/Lefebvre.qel")));
-    EXPECT_FALSE(fs::exists(Sample("Lefebvre/Alpha.0")));
+    EXPECT_FALSE(fs::exists(Sample("Lefebvre")));
 }
 
 TEST_F(ToolTest, CtrlCCancelsAMoveAndUndoesIt) {
