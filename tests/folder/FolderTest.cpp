@@ -248,8 +248,8 @@ TEST_F(QelFolderDescriptor, DateWrites) {
     EXPECT_TRUE(date == before || date == sDate::Today());
     const int seconds = (now.hour * 60 + now.minute) * 60 + now.second;
     const int stored = (time.hour * 60 + time.minute) * 60 + time.second;
-    EXPECT_LE(seconds - stored, 2);
-    EXPECT_GE(seconds - stored, 0);
+    const int elapsed = (seconds - stored + 86400) % 86400;  // also across midnight
+    EXPECT_LE(elapsed, 2);
     EXPECT_EQ(time.hundredths, 0);
 }
 
