@@ -18,6 +18,7 @@
 #include "catalogue/QelDynFolders.h"
 #include "foundation/QelPath.h"
 #include "foundation/QelResources.h"
+#include "outside/qeltools/MaintenancePassword.h"
 #include "outside/rizar32/SpecialQelPath.h"
 #include "platform/NativePath.h"
 #include "platform/window/CCheckListBox.h"
@@ -174,4 +175,38 @@ TEST_F(DemoWindowTest, OpenFolderDialogComesUpOverTheWindow) {
     m_window->ClickButton(DemoMainDlg::kOpenWithExercice);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(m_window->StatusText().StartsWith("Dossier ouvert"));  // nothing opened
+}
+
+TEST_F(DemoWindowTest, ScenarioResetNeedsAMaintenancePassword) {
+    ASSERT_TRUE(WaitForFolders(5));
+    {
+        // None configured: the window says how to set one, and nothing else happens.
+        BoxAnswerer ok(QMessageBox::Ok, Shot("demo-scenario-no-maintenance"));
+        m_window->ClickButton(DemoMainDlg::kResetScenario);
+        EXPECT_EQ(ok.Seen(), 1);
+    }
+    ASSERT_TRUE(SetMaintenancePassword("ResetFolderPassword", "maintenance"));
+    bool asked = false;
+    QTimer::singleShot(300, [&asked] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        dialog->grab().save(QString::fromStdString(Shot("demo-scenario-restricted-access")));
+        dialog->reject();
+    });
+    m_window->ClickButton(DemoMainDlg::kResetScenario);
+    EXPECT_TRUE(asked);
+    SetMaintenancePassword("ResetFolderPassword", "");
+}
+
+TEST_F(DemoWindowTest, GermanWindow) {
+    ASSERT_TRUE(WaitForFolders(5));
+    QelResources::SetLanguage(QelResources::kGerman);
+    DemoMainDlg german;
+    ASSERT_TRUE(german.Create());
+    german.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitFor([&german] { return german.FolderList().GetCount() == 5; }, 20000));
+    EXPECT_TRUE(german.GetWindowText().StartsWith("Alpha Comptabilit\xE9 \x97 Demonstration"));
+    EXPECT_TRUE(QtBackend::SaveScreenshot(german, Shot("demo-main-de").c_str()));
+    german.DestroyWindow();
 }
