@@ -60,7 +60,9 @@ struct Stat {
 
 Stat StatOf(const Chaine& path) {
     struct stat st {};
-    if (::stat(NativePath::ToNative(path).c_str(), &st) != 0) {
+    std::string native;
+    if (!NativePath::CallOnNative(path, native,
+                                  [&st](const std::string& p) { return ::stat(p.c_str(), &st) == 0; })) {
         return {};
     }
     return {true, S_ISDIR(st.st_mode)};

@@ -80,7 +80,7 @@ bool HasNoMapping(const Chaine& path) noexcept {
     return drive || share;
 }
 
-std::string ToNative(const Chaine& path) {
+std::string AsWritten(const Chaine& path) {
     if (HasNoMapping(path)) {
         return {};
     }
@@ -90,6 +90,11 @@ std::string ToNative(const Chaine& path) {
             c = '/';
         }
     }
+    return utf8;
+}
+
+std::string ToNative(const Chaine& path) {
+    std::string utf8 = AsWritten(path);
     if (utf8.empty() || Exists(utf8)) {
         return utf8;
     }

@@ -6,6 +6,7 @@
 // the directory is searched for a name equal to it ignoring case (the family's folding), so that
 // "infos.btr" finds "Infos.btr". New files keep the case they were given.
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@ namespace NativePath {
 // an empty string, which every system call reports as missing (error 2 or 3), so that such a
 // path never reads or creates anything relative to the current directory.
 std::string ToNative(const Chaine& path);
+// The on-disk form of a family path as written, without looking anything up (empty where
+// ToNative has no mapping). Where a system call on it succeeds, ToNative gives the same path.
+std::string AsWritten(const Chaine& path);
+// Runs `call(native)` (true on success, errno set on failure) on the path as written and, when
+// that fails, on ToNative's form if it differs: the lookup ignoring case costs nothing for paths
+// that exist as written. `native` is left as the form the call was last given.
+template <class Call>
+bool CallOnNative(const Chaine& path, std::string& native, Call call);
 // Whether the path has a drive letter or a network share, so that ToNative has no mapping.
 bool HasNoMapping(const Chaine& path) noexcept;
 // The family form of an on-disk path (UTF-8 to Windows-1252, "/" kept).
@@ -28,5 +37,21 @@ Chaine FromNative(std::string_view native);
 // empty string when there is none. An exact match is preferred. The names of the directories
 // searched last are remembered while the directories stay unchanged (DirectoryNameCache.h).
 std::string FindNoCase(const std::string& directory, std::string_view name);
+
+template <class Call>
+bool CallOnNative(const Chaine& path, std::string& native, Call call) {
+    native = AsWritten(path);
+    if (call(static_cast<const std::string&>(native))) {
+        return true;
+    }
+    const int err = errno;
+    std::string resolved = ToNative(path);
+    if (resolved == native) {
+        errno = err;  // the same path again would fail the same way
+        return false;
+    }
+    native = std::move(resolved);
+    return call(static_cast<const std::string&>(native));
+}
 
 }  // namespace NativePath

@@ -6,13 +6,17 @@
 #include "platform/NativePath.h"
 
 bool StatNative(const Chaine& path, std::string& native, struct stat& status, bool followLinks) {
-    native = NativePath::ToNative(path);
+    status = {};
+    const bool found = NativePath::CallOnNative(path, native, [&](const std::string& p) {
+        return (followLinks ? ::stat(p.c_str(), &status) : ::lstat(p.c_str(), &status)) == 0;
+    });
+    if (found) {
+        return true;
+    }
+    const int err = errno;
     status = {};
     if (native.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);  // no mapping on this system (drive, share) or empty
     }
-    if ((followLinks ? ::stat(native.c_str(), &status) : ::lstat(native.c_str(), &status)) != 0) {
-        return QelFailFromErrnoAt(errno, native);
-    }
-    return true;
+    return QelFailFromErrnoAt(err, native);
 }

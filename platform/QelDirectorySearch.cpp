@@ -76,12 +76,16 @@ bool QelDirectorySearch::FindFirst(const Chaine& pathWithPattern) {
     if (pattern.empty()) {
         return QelFail(ERROR_FILE_NOT_FOUND);
     }
-    std::string directory = ".";
-    if (cut != std::string_view::npos) {
-        directory = NativePath::ToNative(Chaine(whole.substr(0, cut + 1)));
-    }
     auto state = std::make_unique<State>();
-    state->dir = ::opendir(directory.c_str());
+    if (cut == std::string_view::npos) {
+        state->dir = ::opendir(".");
+    } else {
+        std::string directory;
+        NativePath::CallOnNative(Chaine(whole.substr(0, cut + 1)), directory, [&state](const std::string& p) {
+            state->dir = ::opendir(p.c_str());
+            return state->dir != nullptr;
+        });
+    }
     if (state->dir == nullptr) {
         const int err = errno;
         return QelFail(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : QelErrorFromErrno(err));

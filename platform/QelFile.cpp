@@ -66,11 +66,17 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     if (disposition == Disposition::TruncateExisting && (access & GenericWrite) == 0) {
         return QelFail(ERROR_INVALID_PARAMETER);
     }
-    const std::string native = NativePath::ToNative(path);
+    std::string native;
     int fd = -1;
     bool existed = true;
     const int flags = OpenFlags(access, disposition);
-    if ((flags & O_CREAT) != 0 && (flags & O_EXCL) == 0) {
+    if ((flags & O_CREAT) == 0) {
+        // Nothing is created: the path as written serves whenever it opens.
+        NativePath::CallOnNative(path, native, [&](const std::string& p) {
+            fd = ::open(p.c_str(), flags);
+            return fd >= 0;
+        });
+    } else if (native = NativePath::ToNative(path); (flags & O_EXCL) == 0) {
         // Tell an existing file from a created one without a race, for the 183 of OpenAlways.
         for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
             fd = ::open(native.c_str(), flags & ~O_CREAT);
@@ -84,7 +90,7 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
         }
     } else {
         fd = ::open(native.c_str(), flags, 0666);
-        existed = (flags & O_EXCL) == 0;
+        existed = false;
     }
     if (fd < 0) {
         return QelFailFromErrnoAt(errno, native);

@@ -131,7 +131,6 @@ bool QelIniFile::Open(const char* path, bool readOnly, bool /*reserved*/) {
         m_lastError = ERROR_INVALID_PARAMETER;
         return false;
     }
-    const std::string native = NativePath::ToNative(m_path);
     std::string bytes;
     const int err = QelFileSystem::ReadWholeFile(m_path, bytes, static_cast<std::int64_t>(kMaxFileSize))
                         ? 0
@@ -142,6 +141,7 @@ bool QelIniFile::Open(const char* path, bool readOnly, bool /*reserved*/) {
     }
     if (!readOnly) {
         // The write goes through a new file in the same directory, which must exist and take it.
+        const std::string native = NativePath::ToNative(m_path);
         const auto slash = native.rfind('/');
         const std::string dir = slash == std::string::npos ? "." : native.substr(0, slash == 0 ? 1 : slash);
         struct stat st {};
