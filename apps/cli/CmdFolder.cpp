@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "apps/cli/CliArgs.h"
 #include "apps/cli/CliCommands.h"
@@ -111,13 +112,26 @@ void PrintScenario(const QelFolder& folder) {
 }
 
 // Removes a folder directory that a failed creation made.
-int UndoCreate(const Chaine& directory, bool created, int status) {
-    if (created) {
+// What a creation is about to make, so that a failure can take it away again: the whole
+// directory when it did not exist, else the descriptor, the fiscal-year directories and (unless
+// it was another application's) the company record.
+struct CreationUndo {
+    Chaine directory;
+    bool directoryMade = false;
+    std::vector<Chaine> made;
+
+    int operator()(int status) const {
         std::error_code ignored;
-        std::filesystem::remove_all(ToArg(directory), ignored);
+        if (directoryMade) {
+            std::filesystem::remove_all(ToArg(directory), ignored);
+            return status;
+        }
+        for (const Chaine& path : made) {
+            std::filesystem::remove_all(ToArg(path), ignored);
+        }
+        return status;
     }
-    return status;
-}
+};
 
 }  // namespace
 
@@ -161,19 +175,28 @@ int Create(const CliContext& context, int argc, char** argv, int first) {
         return status;
     }
 
-    const bool created = !QelPath::DirectoryExists(directory);
+    CreationUndo undo{directory, !QelPath::DirectoryExists(directory), {folder.GetIniPath()}};
+    if (!sharedRecord) {
+        undo.made.push_back(infosPath);
+    }
+    for (int n = 0; n < exercices; ++n) {
+        Chaine exerciceDir;
+        folder.GetExerciceDirPath(context.shortName, exerciceDir, n);
+        if (QelPath::Exists(exerciceDir)) {
+            return FailResource(kFailed, CliStrings::kFolderExists, Shown(exerciceDir));  // data of its own
+        }
+        undo.made.push_back(exerciceDir);
+    }
     if (folder.Create(context.shortName, static_cast<unsigned short>(major),
                       static_cast<unsigned short>(minor), 0, country) == 0) {
-        return UndoCreate(directory, created,
-                          FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
+        return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
     }
     if (args.Has("demo")) {
         QelFolderParams* params = folder.OpenFolderParams(false);
         const bool written = params->WritePrivateProfileStringA("General", "Demo", "1") != 0;
         folder.CloseFolderParams(params);
         if (!written) {
-            return UndoCreate(directory, created,
-                              FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
+            return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
         }
     }
     if (!sharedRecord) {
@@ -182,8 +205,7 @@ int Create(const CliContext& context, int argc, char** argv, int first) {
         std::memcpy(record.pays, country.c_str(), 2);
         if (folder.CreateInfos(&record) != 0 ||
             (!password.IsEmpty() && folder.SetPassword(CCryptPassword(password, company)) == 0)) {
-            return UndoCreate(directory, created,
-                              FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
+            return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
         }
     }
     const Chaine dictionary = context.shortName + ".dic";
@@ -191,8 +213,7 @@ int Create(const CliContext& context, int argc, char** argv, int first) {
         Chaine exerciceDir;
         folder.GetExerciceDirPath(context.shortName, exerciceDir, n);
         if (SampleFolders::WriteDictionary(exerciceDir, dictionary).IsEmpty()) {
-            return UndoCreate(directory, created,
-                              FailResource(kFailed, CliStrings::kCreateFailed, Shown(exerciceDir)));
+            return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(exerciceDir)));
         }
     }
     PrintResource(CliStrings::kCreated, Shown(descriptor));
