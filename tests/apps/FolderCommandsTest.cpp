@@ -2,6 +2,8 @@
 // argument errors they share.
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "outside/qeltools/MaintenancePassword.h"
 #include "platform/QelFile.h"
 #include "tests/apps/ToolRunner.h"
@@ -57,6 +59,24 @@ TEST_F(ToolTest, CreateMakesAFolderAndRefusesAnExistingOne) {
     const auto before = Tree(Dir("new"));
     ExpectOneLineError(Run({"create", "new/Bernard", "--company", "Autre"}), 3, "existe déjà");
     EXPECT_EQ(Tree(Dir("new")), before);
+
+    // A directory with fiscal-year data but no descriptor is not written into.
+    fs::create_directories(Dir("old/Alpha.0"));
+    std::ofstream(Dir("old/Alpha.0/Ecritures.dat")) << "kept";
+    const auto old = Tree(Dir("old"));
+    ExpectOneLineError(Run({"create", "old", "--company", "Autre"}), 3, "existe déjà");
+    EXPECT_EQ(Tree(Dir("old")), old);
+}
+
+TEST_F(ToolTest, CreateForASecondApplicationSharesTheCompanyRecord) {
+    const std::string record = ReadFile(Sample("Martin/Infos.btr"));
+    ASSERT_EQ(Run({"--app", "Beta", "--ext", "bet", "create", "samples/Martin"}).status, 0);
+    EXPECT_EQ(ReadFile(Sample("Martin/Infos.btr")), record);
+    EXPECT_TRUE(fs::exists(Sample("Martin/Martin.bet")));
+    EXPECT_TRUE(fs::exists(Sample("Martin/Beta.0/Beta.dic")));
+    const ToolResult info = Run({"--app", "Beta", "--ext", "bet", "info", "samples/Martin"});
+    EXPECT_THAT(info.out, HasSubstr("Application : Beta"));
+    EXPECT_THAT(info.out, HasSubstr("Raison sociale : Boulangerie Martin & Fils"));
 }
 
 TEST_F(ToolTest, ArgumentErrorsChangeNothing) {
