@@ -215,15 +215,17 @@ bool QelFoldersArray::Exist(std::uint64_t key) const {
 
 // --- Change sets ---
 
+// The counter is read before the items are taken: an entry that changes while they are taken
+// (one that the filters then come to accept, say) has a number at or after the tick and is
+// reported by the next call. Read after them, such an entry would be in neither set.
 QelFoldersArray::CChangeSet QelFoldersArray::FirstChangeSet(unsigned long filters) const {
-    const CSnapshot items = Items(filters, Chaine());
-    return CChangeSet(items, m_catalogue->changeCounter.load(), 0, filters);
+    const unsigned tick = m_catalogue->changeCounter.load();
+    return CChangeSet(Items(filters, Chaine()), tick, 0, filters);
 }
 
 QelFoldersArray::CChangeSet QelFoldersArray::ChangesFrom(const CChangeSet& previous) const {
-    const CSnapshot items = Items(previous.Filters(), Chaine());
-    // Read after the items: a change made meanwhile is reported now or by the next call.
-    return CChangeSet(items, m_catalogue->changeCounter.load(), previous.ChangeTick(), previous.Filters());
+    const unsigned tick = m_catalogue->changeCounter.load();
+    return CChangeSet(Items(previous.Filters(), Chaine()), tick, previous.ChangeTick(), previous.Filters());
 }
 
 // --- State ---

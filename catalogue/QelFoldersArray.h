@@ -8,10 +8,15 @@
 // change set (CChangeSet), which also records the change counter so that a later ChangesFrom
 // returns only what changed since:
 //
-//     QelFoldersArray::CChangeSet shown = catalogue.FirstChangeSet(QelFoldersArray::FilterValidPath);
+//     std::optional<QelFoldersArray::CChangeSet> shown;
+//     shown.emplace(catalogue.FirstChangeSet(QelFoldersArray::FilterValidPath));
 //     ...                                                   // every 500 ms:
-//     QelFoldersArray::CChangeSet changes = catalogue.ChangesFrom(shown);
-//     if (changes.Size() > 0) { shown = catalogue.FirstChangeSet(...); refill(); }
+//     if (catalogue.ChangesFrom(*shown).Size() > 0) {
+//         shown.emplace(catalogue.FirstChangeSet(QelFoldersArray::FilterValidPath));
+//         refill();
+//     }
+//
+// A change set is kept by constructing it: assigning one copies its entries, not its tick.
 //
 // Entries belong to the catalogue, which alone deletes them (Reset, destruction); snapshots and
 // change sets hold one counted reference per entry, which does not keep an entry alive beyond

@@ -55,11 +55,11 @@ struct Folders {
         setenv("QEL_DICTIONARY_DIR", temp.Family("dico").ToUtf8().c_str(), 1);
         TestFolders::WriteDictionary(temp.Family("dico"), "Alpha.dic", 100);
         for (int i = 0; i < kFolders && ok; ++i) {
-            TestFolders::FolderSpec spec;
-            spec.directory = temp.Family("folders/F" + std::to_string(i));
-            spec.raisonSociale = Chaine::FromUtf8("Société ") + Chaine::Format("%04d", i);
-            spec.exercices = {{0, "2021"}, {1, "2022"}, {2, "2023"}};
-            const Chaine descriptor = TestFolders::Build(spec);
+            TestFolders::FolderSpec layout;
+            layout.directory = temp.Family("folders/F" + std::to_string(i));
+            layout.raisonSociale = Chaine::FromUtf8("Société ") + Chaine::Format("%04d", i);
+            layout.exercices = {{0, "2021"}, {1, "2022"}, {2, "2023"}};
+            const Chaine descriptor = TestFolders::Build(layout);
             ok = !descriptor.IsEmpty();
             descriptors.push_back(descriptor);
         }

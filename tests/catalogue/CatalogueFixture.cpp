@@ -43,10 +43,10 @@ QelFoldersArray::CApplications CatalogueFixture::Apps(bool two) {
     return apps;
 }
 
-Chaine CatalogueFixture::Build(const Chaine& dir, const Chaine& name, TestFolders::FolderSpec spec) {
-    spec.directory = QelPath::Join(dir, name);
+Chaine CatalogueFixture::Build(const Chaine& dir, const Chaine& name, TestFolders::FolderSpec layout) {
+    layout.directory = QelPath::Join(dir, name);
     std::string error;
-    const Chaine descriptor = TestFolders::Build(spec, &error);
+    const Chaine descriptor = TestFolders::Build(layout, &error);
     EXPECT_FALSE(descriptor.IsEmpty()) << error;
     return descriptor;
 }

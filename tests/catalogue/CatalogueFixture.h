@@ -16,9 +16,9 @@ protected:
 
     // The applications Alpha (qel) and, with two, also Beta (abc).
     static QelFoldersArray::CApplications Apps(bool two = false);
-    // A folder <dir>/<name>/<name>.<ext> built with the spec's other fields; fails the test when
+    // A folder <dir>/<name>/<name>.<ext> built with the other fields of `layout`; fails the test when
     // it cannot be built.
-    Chaine Build(const Chaine& dir, const Chaine& name, TestFolders::FolderSpec spec = {});
+    Chaine Build(const Chaine& dir, const Chaine& name, TestFolders::FolderSpec layout = {});
 
     Chaine DemoDir() const { return m_temp.Family("demo"); }
     Chaine FoldersDir() const { return m_temp.Family("folders"); }

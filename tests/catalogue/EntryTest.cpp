@@ -17,8 +17,8 @@ using TestFolders::FolderSpec;
 class EntryTest : public CatalogueFixture {
 protected:
     // Builds a folder below the default folders directory and gives its entry.
-    Entry* Folder(QelFoldersArray& catalogue, const Chaine& name, FolderSpec spec = {}) {
-        const Chaine path = Build(FoldersDir(), name, std::move(spec));
+    Entry* Folder(QelFoldersArray& catalogue, const Chaine& name, FolderSpec layout = {}) {
+        const Chaine path = Build(FoldersDir(), name, std::move(layout));
         Entry* entry = catalogue.AddEntry(QelFolder(path));
         entry->Release();
         return entry;
@@ -162,12 +162,12 @@ TEST_F(EntryTest, UpdateFromDiskReadsEveryProperty) {
     TestFolders::WriteDictionary(DicoDir(), "Alpha.dic", 100);
     QelFoldersArray catalogue(Apps(), true, "Alpha.dic");
     ASSERT_EQ(catalogue.DicoVersion(), 100u);
-    FolderSpec spec;
-    spec.raisonSociale = Chaine::FromUtf8("Société Acme");
-    spec.password = "secret";
-    spec.key = 0x1234;
-    spec.exercices = {{0, "2010"}, ExerciceSpec(2).WithDictionary("Alpha.dic", 101), {7}};
-    Entry* entry = Folder(catalogue, "Acme", spec);
+    FolderSpec layout;
+    layout.raisonSociale = Chaine::FromUtf8("Société Acme");
+    layout.password = "secret";
+    layout.key = 0x1234;
+    layout.exercices = {{0, "2010"}, ExerciceSpec(2).WithDictionary("Alpha.dic", 101), {7}};
+    Entry* entry = Folder(catalogue, "Acme", layout);
     entry->UpdateFromDisk(false);
     EXPECT_TRUE(entry->IsValid());
     EXPECT_EQ(entry->Exercices(), (PUniqueT<int>{0, 2, 7}));
@@ -191,10 +191,10 @@ TEST_F(EntryTest, UpdateFromDiskReadsEveryProperty) {
 TEST_F(EntryTest, AFiscalYearWithoutReadableDictionaryIsLeftOut) {
     TestFolders::WriteDictionary(DicoDir(), "Alpha.dic", 100);
     QelFoldersArray catalogue(Apps(), true, "Alpha.dic");
-    FolderSpec spec;
+    FolderSpec layout;
     // Fiscal year 2 counts (it has a dictionary) but not the one the catalogue compares.
-    spec.exercices = {{0}, ExerciceSpec(2).WithDictionary("Other.dic"), {7}};
-    Entry* entry = Folder(catalogue, "Acme", spec);
+    layout.exercices = {{0}, ExerciceSpec(2).WithDictionary("Other.dic"), {7}};
+    Entry* entry = Folder(catalogue, "Acme", layout);
     entry->UpdateFromDisk(false);
     EXPECT_EQ(entry->Exercices(), (PUniqueT<int>{0, 7}));
     EXPECT_TRUE(entry->IsValid(Entry::ValidExerciceNames | Entry::ValidExerciceDicoVersions));
@@ -202,9 +202,9 @@ TEST_F(EntryTest, AFiscalYearWithoutReadableDictionaryIsLeftOut) {
 
 TEST_F(EntryTest, FiscalYearsUpToTheScanLimit) {
     QelFoldersArray catalogue(Apps(), true, "");
-    FolderSpec spec;
-    spec.exercices = {{998}, {999}};
-    Entry* entry = Folder(catalogue, "Late", spec);
+    FolderSpec layout;
+    layout.exercices = {{998}, {999}};
+    Entry* entry = Folder(catalogue, "Late", layout);
     entry->UpdateFromDisk(false);
     EXPECT_EQ(entry->Exercices(), (PUniqueT<int>{998, 999}));
 
