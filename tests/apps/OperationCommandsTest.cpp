@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "catalogue/QelFoldersArray.h"
+#include "catalogue/QelFoldersMRU.h"
+#include "folder/QelFolder.h"
 #include "platform/QelFile.h"
 #include "tests/apps/ToolRunner.h"
 
@@ -50,6 +53,23 @@ TEST_F(ToolTest, ListShowsTheCatalogueWithFilters) {
     fs::create_directories(fs::path(std::getenv("XDG_DATA_HOME")) / "qel");
     ASSERT_EQ(RunTool({"sample", "Dossiers"}, "", fs::path(std::getenv("XDG_DATA_HOME")) / "qel").status, 0);
     EXPECT_THAT(Run({"list"}).out, HasSubstr("Cabinet Lefebvre"));
+}
+
+TEST_F(ToolTest, ListShowsTheRecentFoldersOfTheApplications) {
+    // An application opened Dupont: its recent list in the registry names it.
+    QelFoldersArray::CApplications applications;
+    applications.Add("Alpha", "qel", "Alpha Comptabilit\xE9");
+    QelFoldersArray catalogue(applications, true, Chaine());
+    catalogue.SetMRU(QelFolder(Chaine::FromUtf8(Sample("Dupont/Dupont.qel").string())), 1);
+    ASSERT_TRUE(QelFoldersMRU("Alpha").Save(catalogue));
+    const ToolResult r = Run({"list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t recent = r.out.find("Dossiers récents");
+    const std::size_t found = r.out.find("Dossiers trouvés");
+    const std::size_t dupont = r.out.find("Garage Dupont SARL");
+    ASSERT_NE(dupont, std::string::npos) << r.out;
+    EXPECT_LT(recent, dupont);
+    EXPECT_LT(dupont, found);
 }
 
 TEST_F(ToolTest, CopyGivesAnIdenticalFolderWithANewKey) {
