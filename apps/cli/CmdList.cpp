@@ -12,6 +12,7 @@
 #include "catalogue/QelDynFolders.h"
 #include "catalogue/QelFoldersBrowser.h"
 #include "catalogue/QelRefreshObserver.h"
+#include "foundation/QelPath.h"
 
 using namespace CliOutput;
 
@@ -84,11 +85,11 @@ int List(const CliContext& context, int argc, char** argv, int first) {
     const CliArgs args(argc, argv, first,
                        {"valid", "demo", "no-demo", "recent", "not-recent", "password", "no-password"},
                        {"in"});
-    if (!args.Error().empty()) {
-        return Fail(kUsage, Chaine::FromUtf8(args.Error()));
+    if (const int status = args.Check(0, "list"); status != kOk) {
+        return status;
     }
-    if (!args.Positional().empty()) {
-        return FailResource(kUsage, CliStrings::kBadArgumentCount, "list");
+    if (args.Has("in") && !QelPath::DirectoryExists(FromArg(args.Value("in")))) {
+        return FailResource(kFailed, CliStrings::kNoFolder, Shown(FromArg(args.Value("in"))));
     }
     unsigned long filters = 0;
     for (const FilterOption& option : kFilters) {

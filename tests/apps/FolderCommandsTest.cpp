@@ -103,6 +103,8 @@ TEST_F(ToolTest, ArgumentErrorsChangeNothing) {
         {{"delete", "samples/Martin", "--exercices", "1,x"}, 2, "--exercices"},
         {{"maintenance-password", "bad purpose"}, 2, "Objet incorrect"},
         {{"copy", "samples/Nowhere", "copies/X"}, 3, "Dossier introuvable"},
+        {{"list", "--in", "samples/Nowhere"}, 3, "Dossier introuvable"},
+        {{"list", "--famous"}, 2, "Option inconnue"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
