@@ -223,6 +223,26 @@ BackupRestore::Result BackupRestore::Run() {
         }
     }
 
+    // The sizes the archive declares must fit on the disk: a failure half-way is undone, but
+    // would fill the disk first.
+    zip_uint64_t total = 0;
+    for (const Entry& entry : entries) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), entry.index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0) {
+            total += stat.size;
+        }
+    }
+    fs::path existing = directory;
+    while (!existing.empty() && !fs::exists(existing, ec)) {
+        existing = existing.parent_path();
+    }
+    const fs::space_info space = fs::space(existing.empty() ? fs::path(".") : existing, ec);
+    m_detail = directory.string();
+    if (!ec && total > space.available) {
+        return kWriteFailed;
+    }
+
     // Everything extracted aside first.
     const bool created = !fs::exists(directory, ec);
     m_detail = directory.string();
