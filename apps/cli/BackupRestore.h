@@ -6,7 +6,8 @@
 // The archive is checked whole before anything is written: its manifest must name the main file,
 // the application and the fiscal year, and every entry must be one of those items or lie below
 // the fiscal-year directory; names that are absolute, hold "..", "\" or control characters are
-// refused. Everything is first extracted into a fresh directory next to the target; then each
+// refused, and so is an archive whose contents do not fit on the disk. Everything is first
+// extracted into a fresh directory inside the target directory; then each
 // item replaces its counterpart by renames, and any failure puts back what was there. An item
 // that exists already is replaced only with overwrite, and never while one of its files is
 // held open elsewhere.
@@ -24,7 +25,7 @@ public:
         kBadEntry,     // an entry with a refused name (Detail() names it)
         kExists,       // an item exists and overwrite was not asked (Detail() names it)
         kInUse,        // a file of an item to replace is in use (Detail() names it)
-        kWriteFailed,  // extraction or replacement failed; nothing changed (Detail() names it)
+        kWriteFailed,  // no room, or extraction or replacement failed; nothing changed (Detail())
     };
 
     // archive and directory are native (UTF-8) paths.
