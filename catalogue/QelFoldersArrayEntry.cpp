@@ -399,6 +399,12 @@ unsigned long QelFoldersArray::Entry::ValidityMask() const {
 // --- From disk ---
 
 bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid) {
+    int exercicesCount = -1;
+    return CheckPath(onlyIfInvalid, exercicesCount);
+}
+
+bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid, int& exercicesCount) {
+    exercicesCount = -1;
     if (onlyIfInvalid && IsValidPath()) {
         return true;
     }
@@ -409,8 +415,11 @@ bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid) {
                 m_owner->applications.ExistFileExtension(QelPath::Extension(path)) && !Cancelled();
     if (good) {
         Chaine infosPath;
-        good = folder.GetInfosPath(infosPath) != 0 && !infosPath.IsEmpty() &&
-               QelPath::FileExists(infosPath) && folder.GetExercicesCount(AppShortName()) > 0;
+        good = folder.GetInfosPath(infosPath) != 0 && !infosPath.IsEmpty() && QelPath::FileExists(infosPath);
+        if (good) {
+            exercicesCount = folder.GetExercicesCount(AppShortName());
+            good = exercicesCount > 0;
+        }
     }
     if (!good) {
         Invalidate();
@@ -424,8 +433,10 @@ bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid) {
     return true;
 }
 
-bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chaine& shortName) {
-    const int count = folder.GetExercicesCount(shortName);
+bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chaine& shortName, int count) {
+    if (count < 0) {
+        count = folder.GetExercicesCount(shortName);
+    }
     if (count < 1) {
         Invalidate();
         return false;
@@ -469,7 +480,8 @@ bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chai
 }
 
 void QelFoldersArray::Entry::UpdateFromDisk(bool onlyInvalid) {
-    if (Cancelled() || !CheckPath(true)) {
+    int exercicesCount = -1;
+    if (Cancelled() || !CheckPath(true, exercicesCount)) {
         return;
     }
     const QelFolder folder(m_folder.GetIniPath());
@@ -479,7 +491,7 @@ void QelFoldersArray::Entry::UpdateFromDisk(bool onlyInvalid) {
         return;
     }
     if (!onlyInvalid || !IsValidExerciceNames() || !IsValidExerciceDicoVersions()) {
-        if (!UpdateExercices(folder, shortName)) {
+        if (!UpdateExercices(folder, shortName, exercicesCount)) {
             return;
         }
     }

@@ -35,6 +35,17 @@ int DigitsValue(const Chaine& extension) {
     return static_cast<int>(value);
 }
 
+// Whether a directory's name and contents make it a fiscal year: a numeric extension and at
+// least one dictionary file.
+bool HoldsExercice(const Chaine& dirPath) {
+    const Chaine extension = QelPath::Extension(dirPath);
+    if (extension.IsEmpty() || DigitsValue(extension) < 0) {
+        return false;
+    }
+    QelDirectorySearch search;
+    return search.FindFirst(QelPath::Join(dirPath, "*.dic"));
+}
+
 // Calls visit(path) for every fiscal-year directory of folderDir named <prefix>.<something>.
 template <class Visit>
 void ForEachExercice(const Chaine& folderDir, const char* prefix, Visit visit) {
@@ -44,8 +55,9 @@ void ForEachExercice(const Chaine& folderDir, const char* prefix, Visit visit) {
         if (!search.IsDirectory()) {
             continue;
         }
+        // The search has just told a directory: no second look at it.
         const Chaine path = QelPath::Join(folderDir, search.Name());
-        if (QelFolder::IsExercice(path) != 0) {
+        if (HoldsExercice(path)) {
             visit(path);
         }
     }
@@ -59,15 +71,7 @@ Chaine ExerciceKey(int n) {
 
 int QelFolder::IsExercice(const char* dirPath) {
     const Chaine path(Chaine::ViewOf(dirPath));
-    if (path.IsEmpty() || !QelFileSystem::IsDirectory(path)) {
-        return 0;
-    }
-    const Chaine extension = QelPath::Extension(path);
-    if (extension.IsEmpty() || DigitsValue(extension) < 0) {
-        return 0;
-    }
-    QelDirectorySearch search;
-    return search.FindFirst(QelPath::Join(path, "*.dic")) ? 1 : 0;
+    return !path.IsEmpty() && QelFileSystem::IsDirectory(path) && HoldsExercice(path) ? 1 : 0;
 }
 
 int QelFolder::GetExerciceByDir(const Chaine& dirPath) {
