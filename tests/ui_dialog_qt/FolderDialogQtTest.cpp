@@ -6,24 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <string>
 
 #include "catalogue/QelDynFolders.h"
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
 #include "foundation/QelResources.h"
+#include "outside/qeltools/MaintenancePassword.h"
+#include "outside/rizar32/QelIniFile.h"
 #include "platform/NativePath.h"
 #include "platform/window/qt/QtBackend.h"
+#include "platform/window/qt/QtText.h"
 #include "tests/catalogue/CatalogueFixture.h"
+#include "ui/DeleteScenario.h"
 #include "ui/QelFolderDialog.h"
 
 namespace {
@@ -41,6 +49,11 @@ QStringList SelectedNames(QFileDialog& files) {
         }
     }
     return names;
+}
+
+// A click after the current event, so that the modal run it may start does not run inside it.
+void Click(QAbstractButton* button) {
+    QTimer::singleShot(0, button, &QAbstractButton::click);
 }
 
 class FolderDialogQtTest : public CatalogueFixture, public ::testing::WithParamInterface<int> {
@@ -129,6 +142,72 @@ TEST_P(FolderDialogQtTest, PickingACompanySelectsItsDescriptorInTheFileDialog) {
     EXPECT_TRUE(acted);
     EXPECT_EQ(dialog.GetPathName(), TestFolders::Slashes(zebre));
     EXPECT_EQ(dialog.GetExercice(), 0);
+}
+
+// The scenario reset through real windows: the maintenance password, the folder typed into the
+// file dialog, and the message, shown after the dialog has closed, that tells the outcome.
+TEST_P(FolderDialogQtTest, DeleteScenarioRunsThroughTheRealDialogs) {
+    setenv(MaintenancePasswordEnvironment("ResetFolderPassword").c_str(),
+           HashMaintenancePassword("maint").c_str(), 1);
+    const Chaine acme = Add("Acme", "Acme");
+    {
+        QelIniFile ini;
+        ASSERT_TRUE(ini.Open(acme, false));
+        ini.WritePrivateProfileStringA("Scenario", "OPT1", "2");
+        ASSERT_TRUE(ini.Close());
+    }
+    QStringList steps;
+    QTimer user;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        if (clock.elapsed() > 20000) {  // something went wrong: close what is open
+            steps << QStringLiteral("timeout");
+            if (auto* open = qobject_cast<QDialog*>(modal)) {
+                QTimer::singleShot(0, open, &QDialog::reject);
+            }
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            steps << QStringLiteral("message: ") + box->text();
+            Click(box->button(QMessageBox::Ok));
+        } else if (auto* files = modal->findChild<QFileDialog*>()) {
+            if (!steps.contains(QStringLiteral("folder"))) {
+                steps << QStringLiteral("folder");
+                // Pasted in one go: typing key by key would let the completer's list take keys.
+                QLineEdit* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                const QString path = QString::fromStdString(TestFolders::Slashes(acme).ToUtf8());
+                field->setText(path);
+                emit field->textEdited(path);
+                Click(files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                          ->button(QDialogButtonBox::Open));
+            }
+        } else if (auto* edit = modal->findChild<QLineEdit*>()) {
+            if (steps.contains(QStringLiteral("password"))) {
+                return;
+            }
+            steps << QStringLiteral("password");
+            QTest::keyClicks(edit, QStringLiteral("maint"));
+            for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+                if (b->text() == QStringLiteral("OK")) {
+                    Click(b);
+                }
+            }
+        }
+    });
+    user.start(50);
+    DeleteScenario("qel");
+    user.stop();
+    unsetenv(MaintenancePasswordEnvironment("ResetFolderPassword").c_str());
+    EXPECT_EQ(Utf8(steps.join(QLatin1Char('|'))),
+              "password|folder|message: " + Utf8(QtText::ToQ(Chaine::Load(64415))));
+    QelIniFile ini;
+    ASSERT_TRUE(ini.Open(acme, true));
+    EXPECT_FALSE(ini.SectionExist("Scenario"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FolderDialogQtTest,

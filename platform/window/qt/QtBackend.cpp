@@ -83,6 +83,9 @@ bool QtBackend::MayRun(const CWnd& window) const {
 
 int QtBackend::MessageBox(const Chaine& text, const Chaine& caption, UINT type, CWnd* owner) {
     QWidget* parent = owner != nullptr ? Widget(*owner) : QApplication::activeWindow();
+    if (owner == nullptr && parent != nullptr && !parent->isVisible()) {
+        parent = nullptr;  // a window that has just closed, whose deletion would take the box with it
+    }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type & MB_ICONMASK) {
         case MB_ICONERROR:

@@ -35,9 +35,12 @@ public:
         if (model == nullptr) {
             return;
         }
-        // The field may have been filled by the widget itself (a double click on a file).
-        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            model->UserSetFileName(FromQ(edit->text()));
+        // The widget may have moved on its own while the user typed. The field is the model's:
+        // the user's typing reaches it through textEdited, a file picked in the list through the
+        // selection, while the widget rewrites its own field as it completes names.
+        const QString shown = directory().absolutePath();
+        if (QDir(shown) != QDir(QString::fromStdString(NativePath::ToNative(model->GetFolderPath())))) {
+            model->UserBrowse(NativePath::FromNative(shown.toStdString()));
         }
         model->ClickButton(IDOK);
     }
