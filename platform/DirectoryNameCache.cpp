@@ -5,6 +5,8 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <list>
@@ -46,6 +48,18 @@ struct Directory {
     void Add(std::string_view name) {
         if (const auto key = EntryKey(name)) {
             byKey[*key].emplace_back(name);
+        }
+    }
+    void Remove(std::string_view name) {
+        const auto key = EntryKey(name);
+        const auto it = key ? byKey.find(*key) : byKey.end();
+        if (it == byKey.end()) {
+            return;
+        }
+        std::vector<std::string>& names = it->second;
+        names.erase(std::remove(names.begin(), names.end(), name), names.end());
+        if (names.empty()) {
+            byKey.erase(it);
         }
     }
 };
@@ -180,20 +194,65 @@ bool StatusBefore(const std::string& directory, struct stat& status) {
     return ::stat(directory.empty() ? "." : directory.c_str(), &status) == 0;
 }
 
-void NoteAdded(const std::string& directory, const struct stat& before, std::string_view name) {
+namespace {
+
+// Changes of this process under way (between a Change's construction and its end). While more
+// than one runs, the times seen after a change may already include another thread's change,
+// whose name is not noted yet: a note then forgets the directory instead of trusting them.
+std::atomic<int> g_changesUnderWay{0};
+
+// Applies `change` to the remembered names of `directory` when they were valid right before
+// this process changed it (`before`), and keeps them valid.
+template <class ChangeFn>
+void Note(const std::string& directory, const struct stat& before, ChangeFn change) {
+    const int savedErrno = errno;
     Cache& cache = TheCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     Directory* d = cache.Get(before);
     struct stat after {};
     if (d == nullptr || !SameState(d->status, before) || !StatusBefore(directory, after)) {
-        return;  // not remembered, or changed by someone else meanwhile: read again next time
-    }
-    if (!cache.TimesWillChange(directory, after)) {
+        // Not remembered, or changed by someone else meanwhile: read again next time.
+    } else if (g_changesUnderWay.load() > 1 || !cache.TimesWillChange(directory, after)) {
         d->status = {};  // forgotten: a change could go unseen
-        return;
+    } else {
+        change(*d);
+        d->status = after;
     }
-    d->Add(name);
-    d->status = after;
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void NoteAdded(const std::string& directory, const struct stat& before, std::string_view name) {
+    Note(directory, before, [&](Directory& d) { d.Add(name); });
+}
+
+void NoteRemoved(const std::string& directory, const struct stat& before, std::string_view name) {
+    Note(directory, before, [&](Directory& d) { d.Remove(name); });
+}
+
+Change::Change(const std::string& path) {
+    const auto slash = path.rfind('/');
+    m_directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    m_name = slash == std::string::npos ? path : path.substr(slash + 1);
+    g_changesUnderWay.fetch_add(1);
+    m_known = StatusBefore(m_directory, m_before);
+}
+
+Change::~Change() {
+    g_changesUnderWay.fetch_sub(1);
+}
+
+void Change::Added() const {
+    if (m_known) {
+        NoteAdded(m_directory, m_before, m_name);
+    }
+}
+
+void Change::Removed() const {
+    if (m_known) {
+        NoteRemoved(m_directory, m_before, m_name);
+    }
 }
 
 }  // namespace DirectoryNameCache

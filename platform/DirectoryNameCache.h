@@ -36,5 +36,27 @@ void Remember(const std::string& directory, const struct stat& status,
 // valid when nothing else changed them since they were last checked.
 bool StatusBefore(const std::string& directory, struct stat& status);
 void NoteAdded(const std::string& directory, const struct stat& before, std::string_view name);
+void NoteRemoved(const std::string& directory, const struct stat& before, std::string_view name);
+
+// The same around a change of the entry at `path` (native), made between construction and
+// Added or Removed:
+//
+//     DirectoryNameCache::Change change(native);
+//     if (::unlink(native.c_str()) == 0) change.Removed();
+class Change {
+public:
+    explicit Change(const std::string& path);
+    ~Change();
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+    void Added() const;
+    void Removed() const;
+
+private:
+    std::string m_directory;
+    std::string m_name;
+    struct stat m_before {};
+    bool m_known = false;
+};
 
 }  // namespace DirectoryNameCache

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/DescriptorIo.h"
+#include "platform/DirectoryNameCache.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelOpenFileLimit.h"
@@ -81,16 +82,24 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
         for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
             fd = ::open(native.c_str(), flags & ~O_CREAT);
             if (fd < 0 && errno == ENOENT) {
+                const DirectoryNameCache::Change change(native);
                 fd = ::open(native.c_str(), flags | O_EXCL, 0666);
                 existed = fd < 0;
+                if (!existed) {
+                    change.Added();
+                }
             }
             if (fd < 0 && errno != ENOENT && errno != EEXIST) {
                 break;
             }
         }
     } else {
+        const DirectoryNameCache::Change change(native);
         fd = ::open(native.c_str(), flags, 0666);
         existed = false;
+        if (fd >= 0) {
+            change.Added();
+        }
     }
     if (fd < 0) {
         return QelFailFromErrnoAt(errno, native);

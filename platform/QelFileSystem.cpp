@@ -109,14 +109,9 @@ public:
             // Unnamed: link it to the target, or to a temporary name to replace a target that
             // appeared meanwhile. The new name joins the names remembered of the directory, so
             // that the next copy into it need not read it again.
-            const std::string dir = DirectoryOf(target);
-            struct stat before {};
-            const bool noted = DirectoryNameCache::StatusBefore(dir, before);
+            const DirectoryNameCache::Change change(target);
             if (Link(target) == 0) {
-                if (noted) {
-                    DirectoryNameCache::NoteAdded(dir, before,
-                                                  std::string_view(target).substr(target.rfind('/') + 1));
-                }
+                change.Added();
                 m_fd.Reset();
                 return 0;
             }
@@ -315,9 +310,11 @@ bool CreateDirectory(const Chaine& path) {
     if (native.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
     }
+    const DirectoryNameCache::Change change(native);
     if (::mkdir(native.c_str(), 0777) != 0) {
         return QelFailFromErrnoAt(errno, native, QelErrnoContext::Directory);
     }
+    change.Added();
     return Succeed();
 }
 
@@ -326,6 +323,7 @@ bool RemoveDirectory(const Chaine& path) {
     if (native.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
     }
+    const DirectoryNameCache::Change change(native);
     if (::rmdir(native.c_str()) != 0) {
         const int err = errno;
         if (err == EEXIST || err == ENOTEMPTY) {
@@ -339,6 +337,7 @@ bool RemoveDirectory(const Chaine& path) {
         }
         return QelFailFromErrnoAt(err, native);
     }
+    change.Removed();
     return Succeed();
 }
 
@@ -354,9 +353,11 @@ bool DeleteFile(const Chaine& path) {
     if (S_ISREG(st.st_mode) && HeldExclusively(native)) {
         return QelFail(ERROR_SHARING_VIOLATION);
     }
+    const DirectoryNameCache::Change change(native);
     if (::unlink(native.c_str()) != 0) {
         return QelFailFromErrnoAt(errno, native);
     }
+    change.Removed();
     return Succeed();
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/NativePath.h"
+#include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -39,6 +40,23 @@ TEST(NativePathNames, NamesCopiedInAreFoundIgnoringCaseWithoutReadingTheDirector
     // A second copy under another case replaces the first instead of adding a name.
     ASSERT_TRUE(QelFileSystem::CopyFile(dir.Family("src\\a.txt"), dir.Family("dst\\NEW.txt"), false));
     EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 1);
+}
+
+TEST(NativePathNames, CreationsAndRemovalsOfThisProcessKeepTheRememberedNamesRight) {
+    TempDir dir;
+    EXPECT_EQ(Lookup(dir, "X"), "");  // the directory is read and remembered
+    QelFile lock;
+    ASSERT_TRUE(lock.Open(dir.Family("Lock.btr"), QelFile::GenericRead, QelFile::ShareNone,
+                          QelFile::Disposition::OpenAlways));
+    EXPECT_EQ(Lookup(dir, "LOCK.BTR"), "Lock.btr");
+    lock.Close();
+    ASSERT_TRUE(QelFileSystem::DeleteFile(dir.Family("lock.BTR")));
+    EXPECT_EQ(Lookup(dir, "lock.btr"), "");
+    ASSERT_TRUE(QelFileSystem::CreateDirectory(dir.Family("Sub")));
+    EXPECT_EQ(Lookup(dir, "SUB"), "Sub");
+    ASSERT_TRUE(QelFileSystem::RemoveDirectory(dir.Family("sub")));
+    EXPECT_EQ(Lookup(dir, "sub"), "");
+    EXPECT_FALSE(QelFileSystem::Exists(dir.Family("SUB")));
 }
 
 TEST(NativePathNames, ChangesByAnotherProcessAreSeen) {
