@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "catalogue/QelFoldersBrowser.h"
@@ -44,7 +45,22 @@ struct QelDynFolders::CRefresh {
         }
         return suspended;
     }
-    QelRefreshObserver* Observer() const { return observer.load(std::memory_order_acquire); }
+    // Tells the observer, if any. A call counts as under way from before the observer is read,
+    // so that SetObserver can wait for it: the old observer may be destroyed right after.
+    template <class Call>
+    void Notify(Call call) {
+        observerCalls.fetch_add(1);
+        if (QelRefreshObserver* o = observer.load()) {
+            call(*o);
+        }
+        observerCalls.fetch_sub(1);
+    }
+    void SetObserver(QelRefreshObserver* o) {
+        observer.store(o);
+        while (observerCalls.load() != 0) {
+            std::this_thread::yield();
+        }
+    }
 
     CatalogueHandle catalogue;
     QelCancellableThread cancel;  // the object the thread declares
@@ -55,6 +71,7 @@ struct QelDynFolders::CRefresh {
     QelCriticalSection suspendLock;
     bool suspended = true;
     std::atomic<QelRefreshObserver*> observer{nullptr};
+    std::atomic<int> observerCalls{0};
 };
 
 // --- The table of the process's catalogues ---
@@ -232,9 +249,7 @@ void QelDynFolders::ThreadRefresh(const std::shared_ptr<CRefresh>& refresh) {
             RefreshPass(r);
         }
         if (!IsCancelledThread()) {
-            if (QelRefreshObserver* observer = r.Observer()) {
-                observer->Waiting();
-            }
+            r.Notify([](QelRefreshObserver& o) { o.Waiting(); });
             r.refreshRequest.Wait();
         }
     }
@@ -249,10 +264,7 @@ void QelDynFolders::ThreadRefresh(const std::shared_ptr<CRefresh>& refresh) {
 
 void QelDynFolders::RefreshPass(CRefresh& r) {
     IncRunning(1);
-    QelRefreshObserver* observer = r.Observer();
-    if (observer != nullptr) {
-        observer->PassStarted();
-    }
+    r.Notify([](QelRefreshObserver& o) { o.PassStarted(); });
     QelFoldersBrowser browser;
     browser.Discover(r.catalogue);
     if (!IsCancelledThread() && !r.IsSuspended(false)) {
@@ -261,15 +273,11 @@ void QelDynFolders::RefreshPass(CRefresh& r) {
             if (IsCancelledThread() || r.IsSuspended(false)) {
                 break;
             }
-            if (observer != nullptr) {
-                observer->EntryUpdating(*items[i]);
-            }
+            r.Notify([&](QelRefreshObserver& o) { o.EntryUpdating(*items[i]); });
             items[i]->UpdateFromDisk(false);
         }
     }
-    if (observer != nullptr) {
-        observer->PassEnded();
-    }
+    r.Notify([](QelRefreshObserver& o) { o.PassEnded(); });
     IncRunning(-1);
 }
 
@@ -327,7 +335,7 @@ bool QelDynFolders::IsSuspendedFlag() const {
 }
 
 void QelDynFolders::SetObserver(QelRefreshObserver* observer) {
-    m_refresh->observer.store(observer, std::memory_order_release);
+    m_refresh->SetObserver(observer);
 }
 
 // --- Registration ---

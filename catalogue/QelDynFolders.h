@@ -80,7 +80,8 @@ public:
     bool IsSuspendedFlag() const;
 
     // The observer of this catalogue's thread (null: none); it must outlive the catalogue or be
-    // cleared first.
+    // cleared first. Setting another waits for a call under way to the old one, so the old one
+    // may be destroyed as soon as this returns.
     void SetObserver(QelRefreshObserver* observer);
 
 private:
