@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "catalogue/QelFoldersArrayCatalogue.h"
+#include "folder/sInfos.h"
 #include "foundation/CaseFolding.h"
 #include "foundation/QelPath.h"
 #include "outside/qeldico/DDicoHandler.h"
@@ -521,19 +522,26 @@ void QelFoldersArray::Entry::UpdateFromDisk(bool onlyInvalid) {
     if (Cancelled()) {
         return;
     }
-    if (!onlyInvalid || !IsValidHasPassword()) {
+    // The password flag and the company name come from one read of the company record.
+    const bool passwordWanted = !onlyInvalid || !IsValidHasPassword();
+    const bool nameWanted = !onlyInvalid || !IsValidRaisonSociale();
+    sInfos infos{};
+    const bool infosRead = (passwordWanted || nameWanted) && folder.ReadInfos(&infos) == 0;
+    const Chaine name =
+        infosRead ? Chaine(infos.raisonSociale, static_cast<int>(infos.RaisonSocialeLength())) : Chaine();
+    if (passwordWanted) {
         CCryptPassword password;
-        SetHasPassword(folder.GetPassword(password) != 0 && password.Exists() != 0, true);
+        if (infosRead) {
+            password.Set(infos.password, name);
+        }
+        SetHasPassword(infosRead && password.Exists() != 0, true);
     }
 
     if (Cancelled()) {
         return;
     }
-    if (!onlyInvalid || !IsValidRaisonSociale()) {
-        Chaine name;
-        if (folder.GetRaisonSociale(name) != 0 && !name.IsEmpty()) {
-            SetRaisonSociale(name, true);
-        }
+    if (nameWanted && !name.IsEmpty()) {
+        SetRaisonSociale(name, true);
     }
 
     if (Cancelled()) {

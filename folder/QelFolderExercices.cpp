@@ -35,15 +35,20 @@ int DigitsValue(const Chaine& extension) {
     return static_cast<int>(value);
 }
 
+bool HasExerciceExtension(const Chaine& dirPath) {
+    const Chaine extension = QelPath::Extension(dirPath);
+    return !extension.IsEmpty() && DigitsValue(extension) >= 0;
+}
+
+bool HasDictionary(const Chaine& dirPath) {
+    QelDirectorySearch search;
+    return search.FindFirst(QelPath::Join(dirPath, "*.dic"));
+}
+
 // Whether a directory's name and contents make it a fiscal year: a numeric extension and at
 // least one dictionary file.
 bool HoldsExercice(const Chaine& dirPath) {
-    const Chaine extension = QelPath::Extension(dirPath);
-    if (extension.IsEmpty() || DigitsValue(extension) < 0) {
-        return false;
-    }
-    QelDirectorySearch search;
-    return search.FindFirst(QelPath::Join(dirPath, "*.dic"));
+    return HasExerciceExtension(dirPath) && HasDictionary(dirPath);
 }
 
 // Calls visit(path) for every fiscal-year directory of folderDir named <prefix>.<something>.
@@ -71,7 +76,14 @@ Chaine ExerciceKey(int n) {
 
 int QelFolder::IsExercice(const char* dirPath) {
     const Chaine path(Chaine::ViewOf(dirPath));
-    return !path.IsEmpty() && QelFileSystem::IsDirectory(path) && HoldsExercice(path) ? 1 : 0;
+    if (path.IsEmpty()) {
+        return 0;
+    }
+    // A dictionary found in it proves a directory; only a failed search needs the longer way.
+    if (HasExerciceExtension(path) && HasDictionary(path)) {
+        return 1;
+    }
+    return QelFileSystem::IsDirectory(path) && HoldsExercice(path) ? 1 : 0;
 }
 
 int QelFolder::GetExerciceByDir(const Chaine& dirPath) {
