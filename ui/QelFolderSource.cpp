@@ -63,5 +63,17 @@ void QelFolderSource::StopTimer(CWnd& control) {
 bool QelFolderSource::StartsWithNoCase(const char* path, const Chaine& prefix) {
     const std::string_view whole = path != nullptr ? std::string_view(path) : std::string_view();
     const std::string_view start = prefix.View();
-    return whole.size() >= start.size() && CaseFolding::Equals(whole.substr(0, start.size()), start);
+    if (whole.size() < start.size()) {
+        return false;
+    }
+    // Paths built by the library put "\" between their parts, paths read from the disk or typed
+    // by the user "/": both separate the same parts.
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        const auto a = static_cast<unsigned char>(whole[i] == '/' ? '\\' : whole[i]);
+        const auto b = static_cast<unsigned char>(start[i] == '/' ? '\\' : start[i]);
+        if (CaseFolding::Fold(a) != CaseFolding::Fold(b)) {
+            return false;
+        }
+    }
+    return true;
 }

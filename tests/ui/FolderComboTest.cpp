@@ -164,6 +164,11 @@ TYPED_TEST(FolderComboTest, SelectByPathTakesThePrefixIgnoringCaseAndSelectByKey
     EXPECT_EQ(this->Selected(), "Alpha One");
     box.SelectByPath(second);
     EXPECT_EQ(this->Selected(), "Alpha Two");
+    Chaine slashes = second;  // as the file dialog gives a descriptor browsed to on disk
+    ASSERT_GT(slashes.Replace('\\', '/'), 0);
+    box.SelectByPath(Chaine());
+    box.SelectByPath(slashes);
+    EXPECT_EQ(this->Selected(), "Alpha Two");
     box.SelectByPath(Chaine());
     EXPECT_EQ(this->Selected(), "-");
     box.SelectByPath(QelPath::Join(folders, "Other"));
