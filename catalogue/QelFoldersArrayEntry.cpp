@@ -15,6 +15,12 @@ using Lock = std::lock_guard<QelCriticalSection>;
 
 namespace {
 constexpr unsigned kExerciceDefaultName = 28040;  // "Exercice %d"
+
+// Whether a dictionary of this name in a directory makes that directory hold a "*.dic" file, the
+// mark of a fiscal year: then the dictionary that loads proves the fiscal year by itself.
+bool IsPlainDicoName(const Chaine& dicoFileName) {
+    return dicoFileName.FindOneOf("\\/:") < 0 && QelPath::Extension(dicoFileName).EqualsNoCase("dic");
+}
 }  // namespace
 
 QelFoldersArray::Entry::Entry(QelFoldersArray* owner, const QelFolder& folder)
@@ -443,6 +449,7 @@ bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chai
         return false;
     }
     const Chaine& dicoFileName = m_owner->dicoFileName;
+    const bool plainDico = IsPlainDicoName(dicoFileName);
     Exercices_t exercices;
     int found = 0;
     for (int n = 0; n <= kExerciceScanLimit && found < count; ++n) {
@@ -455,7 +462,16 @@ bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chai
             } else {
                 Chaine dir;
                 std::uint32_t version = 0;
-                if (folder.GetExerciceDirPath(shortName, dir, n) != 0) {
+                // The fiscal-year directory as GetExerciceDirPath names it; when the dictionary
+                // itself is a "*.dic" file, its loading is the whole test and the directory is
+                // not searched a second time.
+                Chaine folderDir;
+                const bool named = plainDico ? folder.GetFolderDirPath(folderDir) != 0
+                                             : folder.GetExerciceDirPath(shortName, dir, n) != 0;
+                if (named) {
+                    if (plainDico) {
+                        dir = folderDir + shortName + "." + Chaine::FromInt(n);
+                    }
                     QelPath::Combine(dir, dicoFileName);
                     leftOut = !LoadDicoVersion(dir, version);
                 } else {
@@ -503,8 +519,8 @@ void QelFoldersArray::Entry::UpdateFromDisk(bool onlyInvalid) {
     const int recent = RecentExercice();
     if (recent >= 0 && (!onlyInvalid || !IsValidRecentExercice())) {
         Chaine dir;
-        if (folder.GetExerciceDirPath(shortName, dir, recent) != 0 && !dir.IsEmpty() &&
-            QelPath::DirectoryExists(dir)) {
+        // A fiscal-year directory found is a directory that exists: no second look.
+        if (folder.GetExerciceDirPath(shortName, dir, recent) != 0 && !dir.IsEmpty()) {
             Validate(ValidRecentExercice);
         }
     }
