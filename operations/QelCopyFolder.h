@@ -116,6 +116,8 @@ private:
     // Removes position k of the created objects and keeps the index in step.
     void RemoveCreated(int position);
     void AddCreated(const Chaine& path);
+    // Releases the lock held on `path`, leaving the file where it is.
+    void CloseLock(const Chaine& path);
     // The undo of a failed run that is not tied to one object: the destination descriptor and
     // fiscal-year directory 0 as they were before the run.
     void UndoDestination();

@@ -40,6 +40,13 @@ void QelCopyFolder::RemoveCreated(int position) {
     }
 }
 
+void QelCopyFolder::CloseLock(const Chaine& path) {
+    if (const auto* handle = m_LockHandles.FindValue(path)) {
+        (*handle)->Close();
+    }
+    m_LockHandles.Remove(path);
+}
+
 bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool lock) {
     if (!ShowLockStep(dialog, path, lock)) {
         return false;
@@ -51,10 +58,7 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool 
     // A locked path is a file this run opened: only a lock can meet a directory, whose open
     // then fails (and a directory is not a file to lock).
     if (!lock) {
-        if (const auto* handle = m_LockHandles.FindValue(path)) {
-            (*handle)->Close();
-        }
-        m_LockHandles.Remove(path);
+        CloseLock(path);
         const int created = m_CreatedIndex.Get(path, -1);
         if (created >= 0 && QelFileSystem::DeleteFile(path)) {
             RemoveCreated(created);

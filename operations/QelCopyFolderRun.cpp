@@ -211,8 +211,15 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
     }
     const Chaine from = undo && move ? dest : object;
     const Chaine to = undo && move ? object : dest;
+    // The placeholder that locking created takes the copy itself instead of being deleted and
+    // created again.
+    const bool placeholder = !undo && !move && created;
     UnlockFile(from, nullptr);
-    UnlockFile(to, nullptr);
+    if (placeholder) {
+        CloseLock(to);
+    } else {
+        UnlockFile(to, nullptr);
+    }
     if (SamePath(from, to)) {
         return true;
     }
@@ -227,10 +234,14 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
         }
     } else {
         unsigned fault = QelCopyFolderFault::Check(from, to);
-        const bool written = fault == 0 && (move ? SafeMoveFileEx(from, to, 3) != 0
-                                                 : QelFileSystem::CopyFile(from, to, false));
+        const bool written = fault == 0 && (move          ? SafeMoveFileEx(from, to, 3) != 0
+                                            : placeholder ? QelFileSystem::CopyFileOntoPlaceholder(from, to)
+                                                          : QelFileSystem::CopyFile(from, to, false));
+        const int code = written ? 0 : fault != 0 ? static_cast<int>(fault) : LastPlatformError();
+        if (placeholder && (written || !QelPath::FileExists(to) || QelFileSystem::DeleteFile(to))) {
+            RemoveCreated(m_CreatedIndex.Get(to, -1));  // a copy is the journal's to undo
+        }
         if (!written) {
-            const int code = fault != 0 ? static_cast<int>(fault) : LastPlatformError();
             if (!undo) {
                 m_journal->Restore(to);  // the file put aside goes back where it was
             }

@@ -255,4 +255,13 @@ void Change::Removed() const {
     }
 }
 
+void Change::Renamed(std::string_view to) const {
+    if (m_known) {
+        Note(m_directory, m_before, [&](Directory& d) {
+            d.Remove(m_name);
+            d.Add(to);
+        });
+    }
+}
+
 }  // namespace DirectoryNameCache

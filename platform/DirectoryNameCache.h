@@ -51,6 +51,8 @@ public:
     Change& operator=(const Change&) = delete;
     void Added() const;
     void Removed() const;
+    // The entry now has the name `to` in the same directory.
+    void Renamed(std::string_view to) const;
 
 private:
     std::string m_directory;

@@ -221,14 +221,12 @@ bool Succeed() {
     return true;
 }
 
-// CopyFile on native paths. With durable the copy is on the disk before it takes the target's
-// name; a copy that replaces a file always is, so that a crash cannot lose the file it replaces.
-bool CopyNative(const std::string& from, const std::string& to, bool failIfExists, bool durable) {
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+// Opens the source of a copy for reading, with a shared lock for the copy's time.
+bool OpenSource(const std::string& from, Descriptor& in, struct stat& source) {
+    in.Reset(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0) {
         return QelFailFromErrnoAt(errno, from);
     }
-    struct stat source {};
     if (::fstat(in.Get(), &source) != 0) {
         return QelFailFromErrno(errno);
     }
@@ -237,6 +235,17 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
     }
     if (HeldExclusively(in.Get())) {
         return QelFail(ERROR_SHARING_VIOLATION);
+    }
+    return true;
+}
+
+// CopyFile on native paths. With durable the copy is on the disk before it takes the target's
+// name; a copy that replaces a file always is, so that a crash cannot lose the file it replaces.
+bool CopyNative(const std::string& from, const std::string& to, bool failIfExists, bool durable) {
+    Descriptor in;
+    struct stat source {};
+    if (!OpenSource(from, in, source)) {
+        return false;
     }
     struct stat target {};
     const bool replaces = ::stat(to.c_str(), &target) == 0;
@@ -269,6 +278,41 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
         return QelFailFromErrno(err);
     }
     return Succeed();
+}
+
+// Renames `from` to `to` in the same directory, keeping the names remembered of it; 0 or errno.
+int RenameBeside(const std::string& from, const std::string& to, bool noReplace) {
+    const DirectoryNameCache::Change change(from);
+    const int rc = noReplace ? ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
+                             : ::rename(from.c_str(), to.c_str());
+    if (rc != 0) {
+        return errno;
+    }
+    change.Renamed(std::string_view(to).substr(to.rfind('/') + 1));
+    return 0;
+}
+
+// CopyFileOntoPlaceholder once the placeholder is open (`out`) and put aside under `hidden`.
+bool FillPlaceholder(int in, const struct stat& source, int out, const struct stat& placeholder,
+                     const std::string& hidden, const std::string& to) {
+    if (!CopyContents(in, out, source.st_size)) {
+        return false;
+    }
+    const mode_t mode = source.st_mode & 07777;
+    if ((placeholder.st_mode & 07777) != mode && ::fchmod(out, mode) != 0) {
+        return QelFailFromErrno(errno);
+    }
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    if (::futimens(out, times) != 0) {
+        return QelFailFromErrno(errno);
+    }
+    int err = RenameBeside(hidden, to, true);
+    if (err == EEXIST) {
+        // A file took the name meanwhile: it is replaced, as CopyFile replaces, once the copy
+        // is on the disk.
+        err = ::fdatasync(out) != 0 ? errno : RenameBeside(hidden, to, false);
+    }
+    return err == 0 || QelFailFromErrno(err);
 }
 
 }  // namespace
@@ -369,6 +413,45 @@ bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
         return QelFail(ERROR_PATH_NOT_FOUND);
     }
     return CopyNative(source, target, failIfExists, false);
+}
+
+bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to) {
+    QelOpenFileLimit::RaiseOnce();
+    const std::string source = NativePath::ToNative(from);
+    const std::string target = NativePath::ToNative(to);
+    if (source.empty() || target.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    Descriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat placeholder {};
+    if (out.Get() < 0 || ::fstat(out.Get(), &placeholder) != 0 || !S_ISREG(placeholder.st_mode) ||
+        placeholder.st_size != 0 || placeholder.st_nlink != 1) {
+        out.Reset();
+        return CopyNative(source, target, false, false);
+    }
+    Descriptor in;
+    struct stat src {};
+    if (!OpenSource(source, in, src)) {
+        return false;
+    }
+    if (src.st_dev == placeholder.st_dev && src.st_ino == placeholder.st_ino) {
+        return QelFail(ERROR_SHARING_VIOLATION);  // a file cannot be copied onto itself
+    }
+    if (HeldExclusively(out.Get())) {
+        return QelFail(ERROR_SHARING_VIOLATION);
+    }
+    // Under a hidden name while it fills, so that the target never shows a partial copy.
+    const std::string hidden = TemporaryName(target);
+    if (const int err = RenameBeside(target, hidden, true); err != 0) {
+        return QelFailFromErrnoAt(err, target);
+    }
+    if (!FillPlaceholder(in.Get(), src, out.Get(), placeholder, hidden, target)) {
+        const unsigned error = QelGetLastError();
+        ::unlink(hidden.c_str());
+        QelSetLastError(error);
+        return false;
+    }
+    return Succeed();
 }
 
 bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {

@@ -49,6 +49,14 @@ bool DeleteFile(const Chaine& path);
 // open gives 32.
 bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists);
 
+// CopyFile without failIfExists onto `to`, an empty file that this process created to hold the
+// name (a locked placeholder) and has closed: the placeholder itself takes the copy, under a
+// hidden name beside `to` until complete, so that no file is deleted and created again (after
+// many deletions, creating files is slow on some file systems) and the target never shows a
+// partial copy. Where `to` is not an empty file of its own, CopyFile(from, to, false). After a
+// failed copy the placeholder is either gone or still empty under its name.
+bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to);
+
 // Forces everything written to the file system that holds `path` to the disk (syncfs), for
 // the end of a run of copies.
 bool FlushFileSystem(const Chaine& path);

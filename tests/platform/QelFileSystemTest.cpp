@@ -141,6 +141,44 @@ TEST(QelFileSystemCopy, FailIfExistsKeepsTheTargetOtherwiseItIsReplaced) {
     EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
+TEST(QelFileSystemCopy, APlaceholderTakesTheCopyItselfAndAnyOtherTargetIsReplaced) {
+    TempDir dir;
+    const fs::path source = dir.Write("src/Data.btr", std::string(300000, 'd'));
+    ::chmod(source.c_str(), 0640);
+    const timespec times[2] = {{1000000000, 0}, {1234567890, 500}};
+    ::utimensat(AT_FDCWD, source.c_str(), times, 0);
+    const fs::path placeholder = dir.Write("dst/Data.btr", "");
+    struct stat before {};
+    ASSERT_EQ(::stat(placeholder.c_str(), &before), 0);
+
+    ASSERT_TRUE(CopyFileOntoPlaceholder(dir.Family("src\\data.btr"), dir.Family("dst\\DATA.btr")));
+    EXPECT_EQ(QelGetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(dir.Read("dst/Data.btr"), std::string(300000, 'd'));
+    struct stat st {};
+    ASSERT_EQ(::stat(placeholder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino);  // the same file, filled
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+    EXPECT_EQ(Listing(dir.Path() / "dst"), std::vector<std::string>{"Data.btr"});
+
+    // A target that is not an empty placeholder is replaced as CopyFile replaces it.
+    dir.Write("src/b.txt", "new");
+    dir.Write("dst/b.txt", "old");
+    EXPECT_TRUE(CopyFileOntoPlaceholder(dir.Family("src\\b.txt"), dir.Family("dst\\b.txt")));
+    EXPECT_EQ(dir.Read("dst/b.txt"), "new");
+
+    dir.Write("dst/c.txt", "");
+    EXPECT_FALSE(CopyFileOntoPlaceholder(dir.Family("src\\none.txt"), dir.Family("dst\\c.txt")));
+    EXPECT_EQ(QelGetLastError(), ERROR_FILE_NOT_FOUND);
+    {
+        QelFile held = HoldExclusively(dir.Family("dst\\c.txt"));
+        EXPECT_FALSE(CopyFileOntoPlaceholder(dir.Family("src\\b.txt"), dir.Family("dst\\c.txt")));
+        EXPECT_EQ(QelGetLastError(), ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_EQ(dir.Read("dst/c.txt"), "");
+    EXPECT_EQ(Listing(dir.Path() / "dst"), (std::vector<std::string>{"Data.btr", "b.txt", "c.txt"}));
+}
+
 TEST(QelFileSystemMove, RenamesReplacesAndChangesCase) {
     TempDir dir;
     dir.Write("a.txt", "A");
