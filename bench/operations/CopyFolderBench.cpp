@@ -6,6 +6,7 @@
 // so that a file in use stops it before anything moved and a failure can be moved back.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/QelAppVariables.h"
 #include "operations/QelCopyFolder.h"
@@ -88,6 +90,14 @@ fs::path Next(const char* prefix) {
     return Root() / (prefix + std::to_string(++count));
 }
 
+// Each run starts with nothing waiting to be written, so that neither side pays for the other's
+// write-back.
+void Settle(benchmark::State& state) {
+    state.PauseTiming();
+    ::sync();
+    state.ResumeTiming();
+}
+
 bool Run(const Chaine& source, const fs::path& destDir, bool move) {
     QelCopyFolder engine;
     if (!engine.SetSource(QelFolder(source), "Alpha")) {
@@ -100,6 +110,7 @@ bool Run(const Chaine& source, const fs::path& destDir, bool move) {
 void BM_CpRecursive(benchmark::State& state) {
     Source();
     for (auto _ : state) {
+        Settle(state);
         const fs::path dst = Next("cp-");
         const std::string command =
             "cp -r '" + (Root() / "src" / "Acme").string() + "' '" + dst.string() + "'";
@@ -114,6 +125,7 @@ void BM_CpRecursive(benchmark::State& state) {
 void BM_EngineCopy(benchmark::State& state) {
     const Chaine source = Source();
     for (auto _ : state) {
+        Settle(state);
         if (!Run(source, Next("copy-") / "Acme", false)) {
             state.SkipWithError("copy failed");
             break;
@@ -165,8 +177,10 @@ void BM_EngineMove(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_EngineCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// The copies as repetitions in random order (see main), compared by their medians, so that both
+// meet the same state of the disk and of the machine.
+BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
+BENCHMARK(BM_EngineCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
 BENCHMARK(BM_Mv)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(BM_EngineMove)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
@@ -175,7 +189,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            const bool kept =
+                run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1;
+            if (kept && !run.error_occurred) {
                 m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
@@ -201,7 +217,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     QelAppVariables::Set("App.ShortName", "Alpha");
     QelAppVariables::Set("App.Name", "Alpha");
     SilentUser user;
