@@ -116,8 +116,10 @@ private:
     // Removes position k of the created objects and keeps the index in step.
     void RemoveCreated(int position);
     void AddCreated(const Chaine& path);
-    // Releases the lock held on `path`, leaving the file where it is.
+    // Releases the lock held on `path`, leaving the file where it is. Its entry stays, empty,
+    // so that releasing the locks of a large folder one by one does not move the others.
     void CloseLock(const Chaine& path);
+    bool IsLocked(const Chaine& path) const;
     // The undo of a failed run that is not tied to one object: the destination descriptor and
     // fiscal-year directory 0 as they were before the run.
     void UndoDestination();

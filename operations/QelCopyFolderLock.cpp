@@ -41,17 +41,24 @@ void QelCopyFolder::RemoveCreated(int position) {
 }
 
 void QelCopyFolder::CloseLock(const Chaine& path) {
-    if (const auto* handle = m_LockHandles.FindValue(path)) {
-        (*handle)->Close();
+    if (auto* handle = m_LockHandles.FindValue(path)) {
+        if (*handle) {
+            (*handle)->Close();
+        }
+        handle->reset();
     }
-    m_LockHandles.Remove(path);
+}
+
+bool QelCopyFolder::IsLocked(const Chaine& path) const {
+    const auto* handle = m_LockHandles.FindValue(path);
+    return handle != nullptr && *handle != nullptr;
 }
 
 bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool lock) {
     if (!ShowLockStep(dialog, path, lock)) {
         return false;
     }
-    const bool locked = m_LockHandles.Contains(path);
+    const bool locked = IsLocked(path);
     if (locked == lock) {
         return true;
     }
@@ -135,7 +142,7 @@ bool QelCopyFolder::LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>&
         return true;
     }
     // The source lock holds an open exactly when the object is a file.
-    if (m_LockHandles.Contains(object)) {
+    if (IsLocked(object)) {
         return LockFile(dest, dialog, true);
     }
     return LockDir(dest, dialog, true);
@@ -165,9 +172,11 @@ void QelCopyFolder::ReleaseLocks(bool succeeded, QelCopyFolderDlg* dialog) {
     m_KnownDirs.RemoveAll();
     m_CreatedObjects.RemoveAll();
     m_CreatedIndex.RemoveAll();
-    while (!m_LockHandles.IsEmpty()) {
-        const Chaine first = m_LockHandles.GetKeyAt(0);
-        UnlockFile(first, dialog);
-        m_LockHandles.Remove(first);  // in case the unlock left it (a path that became a directory)
+    for (int i = 0; i < m_LockHandles.GetSize(); ++i) {
+        const Chaine path = m_LockHandles.GetKeyAt(i);
+        if (IsLocked(path)) {
+            UnlockFile(path, dialog);
+        }
     }
+    m_LockHandles.RemoveAll();
 }
