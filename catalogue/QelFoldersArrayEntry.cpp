@@ -1,5 +1,6 @@
 #include "catalogue/QelFoldersArrayEntry.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "catalogue/QelFoldersArrayCatalogue.h"
@@ -440,7 +441,8 @@ bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid, int& exercicesCount) 
     return true;
 }
 
-bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chaine& shortName, int count) {
+bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chaine& shortName, int count,
+                                             std::vector<int>& proven) {
     if (count < 0) {
         count = folder.GetExercicesCount(shortName);
     }
@@ -479,6 +481,9 @@ bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chai
                 }
                 if (!leftOut) {
                     exercices.Add(n, sExerciceInfos{name, version});
+                    if (plainDico) {
+                        proven.push_back(n);
+                    }
                 }
             }
         }
@@ -507,8 +512,9 @@ void QelFoldersArray::Entry::UpdateFromDisk(bool onlyInvalid) {
     if (Cancelled()) {
         return;
     }
+    std::vector<int> proven;
     if (!onlyInvalid || !IsValidExerciceNames() || !IsValidExerciceDicoVersions()) {
-        if (!UpdateExercices(folder, shortName, exercicesCount)) {
+        if (!UpdateExercices(folder, shortName, exercicesCount, proven)) {
             return;
         }
     }
@@ -520,7 +526,8 @@ void QelFoldersArray::Entry::UpdateFromDisk(bool onlyInvalid) {
     if (recent >= 0 && (!onlyInvalid || !IsValidRecentExercice())) {
         Chaine dir;
         // A fiscal-year directory found is a directory that exists: no second look.
-        if (folder.GetExerciceDirPath(shortName, dir, recent) != 0 && !dir.IsEmpty()) {
+        if (std::find(proven.begin(), proven.end(), recent) != proven.end() ||
+            (folder.GetExerciceDirPath(shortName, dir, recent) != 0 && !dir.IsEmpty())) {
             Validate(ValidRecentExercice);
         }
     }

@@ -18,6 +18,7 @@
 // and the later one wins. The folder's descriptor path never changes.
 
 #include <cstdint>
+#include <vector>
 
 #include "catalogue/QelFoldersArray.h"
 #include "catalogue/QelUnknown.h"
@@ -168,8 +169,10 @@ private:
     // an update does not list the folder directory twice.
     bool CheckPath(bool onlyIfInvalid, int& exercicesCount);
     // The step of UpdateFromDisk that reads the fiscal years (`count` of them, or -1 when not
-    // counted yet); false when the update must stop.
-    bool UpdateExercices(const QelFolder& folder, const Chaine& shortName, int count);
+    // counted yet); false when the update must stop. `proven` gets the fiscal years whose
+    // directory it has just found to be one (by the dictionary loaded from it).
+    bool UpdateExercices(const QelFolder& folder, const Chaine& shortName, int count,
+                         std::vector<int>& proven);
     // The fiscal year that the "recent" dictionary tests use; false for an empty list.
     bool RecentTestExercice(int& n) const;
     static bool Cancelled();
