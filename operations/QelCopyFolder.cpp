@@ -133,9 +133,6 @@ bool QelCopyFolder::GetSourceNames(FDictionnaryNoCase<Chaine>& names) {
     if (!GetSourceNames(sourceDir, "*.qel", names)) {
         return false;
     }
-    // The scan above maps the source descriptor to itself when its extension is "qel": it still
-    // goes under the destination's name, or the destination would keep an empty descriptor.
-    names.Set(QelPath::FileName(m_SourceFolder.GetIniPath()), QelPath::FileName(m_DestFolder.GetIniPath()));
     const Chaine sourceShort = GetSourceShortName();
     const Chaine destShort = GetDestShortName();
     FDictionnaryNoCase<Chaine> application;
@@ -145,6 +142,10 @@ bool QelCopyFolder::GetSourceNames(FDictionnaryNoCase<Chaine>& names) {
     for (const auto& [key, value] : application) {
         names.Set(key, ReplaceNoCase(value, sourceShort, destShort));
     }
+    // The scans above meet the source descriptor when its extension is "qel" or its name starts
+    // with the short name (a directory named after the application): it still goes under the
+    // destination's name, or the destination would keep an empty descriptor.
+    names.Set(QelPath::FileName(m_SourceFolder.GetIniPath()), QelPath::FileName(m_DestFolder.GetIniPath()));
     for (const auto& [key, value] : m_ExtraSourceNames) {
         names.Set(key, value);
     }

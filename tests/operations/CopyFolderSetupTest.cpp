@@ -4,6 +4,8 @@
 #include "foundation/QelPath.h"
 #include "tests/operations/CopyFixture.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 TEST_F(CopyTest, SetSourceWithoutDescriptorRecordsMinusTenAndShowsNothing) {
@@ -91,6 +93,26 @@ TEST_F(CopyTest, NameMapRenamesApplicationEntriesForTheDestination) {
     EXPECT_EQ(m_copy.GetDestPathName(QelPath::Join(sourceDir, "Alpha.2\\Modeles\\WinGen\\etat.mod"), names),
               QelPath::Join(destDir, "Beta.2\\Modeles\\WinGen\\etat.mod"));
     EXPECT_EQ(m_copy.GetDestPathName(QelPath::Join(sourceDir, "unknown\\x"), names), "");
+}
+
+// The scans of "*.qel" and of "<short name>.*" can meet the source descriptor itself: it still
+// goes under the destination's descriptor name, or the copy would keep an empty descriptor.
+TEST_F(CopyTest, SourceDescriptorMetByAScanStillTakesTheDestinationName) {
+    struct Case {
+        const char* dir;
+        const char* extension;
+        const char* strayName;  // where the descriptor would go under its scan's name
+    };
+    for (const Case& c : {Case{"Acme", "qel", "Acme.qel"}, Case{"Alpha", "qal", "Beta.qal"}}) {
+        SCOPED_TRACE(c.dir);
+        const Chaine source = Folder(c.dir, "Alpha", c.extension);
+        const Chaine dest = NewDescriptor("Other");
+        ASSERT_TRUE(Run(source, dest, false)) << m_copy.GetLastError() << " " << m_copy.GetLastErrorFile();
+        EXPECT_FALSE(IniValue(source, "Exercices", "2").IsEmpty());
+        EXPECT_EQ(IniValue(dest, "Exercices", "2"), IniValue(source, "Exercices", "2"));
+        EXPECT_FALSE(fs::exists(Dir("Other") / c.strayName));
+        fs::remove_all(Dir("Other"));
+    }
 }
 
 TEST_F(CopyTest, DestinationShortNameFallsBackToTheGivenNameThenTheSource) {
