@@ -121,7 +121,8 @@ std::string ToNative(const Chaine& path) {
         const std::string comp = utf8.substr(pos, end - pos);
         if (!comp.empty()) {
             std::string candidate = out + comp;
-            if (!missing && comp != "." && comp != ".." && !Exists(candidate)) {
+            // The whole path as written is known to be missing: it was tried first.
+            if (!missing && comp != "." && comp != ".." && (candidate == utf8 || !Exists(candidate))) {
                 const std::string found = FindNoCase(out.empty() ? "." : out, comp);
                 if (found.empty()) {
                     missing = true;

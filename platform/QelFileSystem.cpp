@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -178,11 +179,20 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-// Copies all bytes of `in` to `out`: a reflink when the file system shares blocks, else
-// copy_file_range (done in the kernel), else plain reads and writes.
-bool CopyContents(int in, int out, off_t size) {
-    if (size > 0 && ::ioctl(out, FICLONE, in) == 0) {
-        return true;
+// The device of the last source whose file system cannot share blocks at all, so that the
+// copies from it do not ask again for each file.
+std::atomic<dev_t> g_noReflinkDevice{static_cast<dev_t>(-1)};
+
+// Copies all bytes of `in` (on `device`) to `out`: a reflink when the file system shares blocks,
+// else copy_file_range (done in the kernel), else plain reads and writes.
+bool CopyContents(int in, dev_t device, int out, off_t size) {
+    if (size > 0 && g_noReflinkDevice.load() != device) {
+        if (::ioctl(out, FICLONE, in) == 0) {
+            return true;
+        }
+        if (errno == EOPNOTSUPP || errno == ENOTTY) {
+            g_noReflinkDevice.store(device);
+        }
     }
     off_t copied = 0;
     while (copied < size) {
@@ -267,7 +277,7 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), to);
     }
-    if (!CopyContents(in.Get(), temp.Fd(), source.st_size)) {
+    if (!CopyContents(in.Get(), source.st_dev, temp.Fd(), source.st_size)) {
         return false;
     }
     const timespec times[2] = {source.st_atim, source.st_mtim};
@@ -295,7 +305,7 @@ int RenameBeside(const std::string& from, const std::string& to, bool noReplace)
 // CopyFileOntoPlaceholder once the placeholder is open (`out`) and put aside under `hidden`.
 bool FillPlaceholder(int in, const struct stat& source, int out, const struct stat& placeholder,
                      const std::string& hidden, const std::string& to) {
-    if (!CopyContents(in, out, source.st_size)) {
+    if (!CopyContents(in, source.st_dev, out, source.st_size)) {
         return false;
     }
     const mode_t mode = source.st_mode & 07777;
@@ -418,11 +428,15 @@ bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
 bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to) {
     QelOpenFileLimit::RaiseOnce();
     const std::string source = NativePath::ToNative(from);
-    const std::string target = NativePath::ToNative(to);
+    std::string target;
+    Descriptor out;
+    NativePath::CallOnNative(to, target, [&](const std::string& native) {
+        out.Reset(::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        return out.Get() >= 0;
+    });
     if (source.empty() || target.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
     }
-    Descriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat placeholder {};
     if (out.Get() < 0 || ::fstat(out.Get(), &placeholder) != 0 || !S_ISREG(placeholder.st_mode) ||
         placeholder.st_size != 0 || placeholder.st_nlink != 1) {
