@@ -111,6 +111,9 @@ bool QelCopyFolder::GetSourceNames(const Chaine& directory, const Chaine& patter
                                    FDictionnaryNoCase<Chaine>& result) {
     FileIterator it;
     it.AddNameInclude(pattern);
+    // Lock files are never part of a folder, below its entries ("*.*") or among them.
+    it.AddNameExclude("*.lkf");
+    it.AddNameExclude("*.lck");
     it.IncludeFolders(true);
     it.SetDepth(1);
     it.SetRoot(directory);

@@ -76,7 +76,8 @@ protected:
     // destination (relative to the folder directories). False when a scan fails.
     virtual bool GetSourceNames(FDictionnaryNoCase<Chaine>& names);
 
-    // The entries directly in `directory` that match `pattern`, each mapped to itself.
+    // The entries directly in `directory` that match `pattern` (but lock files, "*.lkf" and
+    // "*.lck"), each mapped to itself.
     bool GetSourceNames(const Chaine& directory, const Chaine& pattern, FDictionnaryNoCase<Chaine>& result);
     // The full source paths of every entry of the name map and of everything below it, in
     // processing order (a directory before its contents).

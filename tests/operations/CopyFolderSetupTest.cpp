@@ -53,6 +53,8 @@ TEST_F(CopyTest, NameMapRenamesApplicationEntriesForTheDestination) {
     m_temp.Write("Acme/Alpha.ini", "own file");
     m_temp.Write("Acme/other.txt", "not part of the folder");
     m_temp.Write("Acme/Alpha.0/lock.lck", "lock of a running application");
+    m_temp.Write("Acme/Alpha.lck", "lock files are never part of the folder");
+    m_temp.Write("Acme/Alpha.lkf", "nor at its top");
     ASSERT_TRUE(m_copy.SetSource(QelFolder(source), "Alpha"));
     m_copy.SetDest(QelFolder(NewDescriptor("Beta")), false, "Beta", "");
     m_copy.AddExtraSourceName("other.txt", "");
