@@ -144,6 +144,55 @@ TEST_P(FolderDialogQtTest, PickingACompanySelectsItsDescriptorInTheFileDialog) {
     EXPECT_EQ(dialog.GetExercice(), 0);
 }
 
+// A descriptor path typed with the family's "\" separators opens as one typed with "/": Open
+// stays enabled although the widget itself finds no such file.
+TEST_P(FolderDialogQtTest, ATypedPathOpensWithEitherSeparator) {
+    const Chaine acme = Add("Acme", "Acme");
+    const Chaine subfolder = Add("Sub", "Sub SA");
+    struct Case {
+        const char* what;
+        Chaine typed;
+        Chaine opened;
+        bool pasted = false;  // in one go into the empty field, rather than key by key
+    };
+    const Case cases[] = {
+        {"slashes", TestFolders::Slashes(acme), acme},
+        {"backslashes", acme, acme},
+        {"relative with backslashes", Chaine("Sub\\Sub.qel"), subfolder},
+        {"pasted with backslashes", acme, acme, true},
+    };
+    ASSERT_GE(acme.Find('\\'), 0);
+    for (const Case& c : cases) {
+        QelFolderDialog dialog(0, "qel", "Alpha", nullptr);
+        bool enabled = false;
+        QTimer::singleShot(0, [&] {
+            auto* files = QtBackend::Widget(dialog)->findChild<QFileDialog*>();
+            ASSERT_NE(files, nullptr);
+            QLineEdit* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(QtBackend::Widget(dialog)));
+            field->setFocus();
+            QPushButton* open = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                                    ->button(QDialogButtonBox::Open);
+            if (c.pasted) {
+                field->setText(QtText::ToQ(c.typed));
+                emit field->textEdited(field->text());
+            } else {
+                QTest::keyClicks(field, QtText::ToQ(c.typed));
+            }
+            QTest::qWait(100);  // the widget's own checks after the typing
+            enabled = open->isEnabled();
+            open->click();
+            if (!dialog.IsEnded()) {
+                dialog.ClickButton(IDCANCEL);
+            }
+        });
+        const INT_PTR result = dialog.DoModal();
+        EXPECT_TRUE(enabled) << c.what;
+        EXPECT_EQ(result, IDOK) << c.what;
+        EXPECT_EQ(TestFolders::Slashes(dialog.GetPathName()), TestFolders::Slashes(c.opened)) << c.what;
+    }
+}
+
 // The scenario reset through real windows: the maintenance password, the folder typed into the
 // file dialog, and the message, shown after the dialog has closed, that tells the outcome.
 TEST_P(FolderDialogQtTest, DeleteScenarioRunsThroughTheRealDialogs) {

@@ -1,11 +1,14 @@
 #include "platform/window/qt/QtFileDialogPeer.h"
 
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 #include "platform/NativePath.h"
@@ -49,6 +52,35 @@ public:
             model->ClickButton(IDCANCEL);
         }
     }
+};
+
+// The widget enables Open only for a name it finds on disk itself, and "\" separates nothing for
+// it: a family path typed with "\" keeps Open enabled, and the model, which reads such paths,
+// decides on OK (with its own messages for a missing file or path), as the Windows dialog does.
+class OpenForFamilyPaths : public QObject {
+public:
+    OpenForFamilyPaths(QPushButton* open, QLineEdit* field) : QObject(open), m_open(open), m_field(field) {
+        open->installEventFilter(this);
+        // After the widget's own check of the text, which may leave a disabled Open as it was.
+        QObject::connect(field, &QLineEdit::textChanged, this, [this] { Keep(); });
+    }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) {
+            Keep();
+        }
+        return false;
+    }
+
+private:
+    void Keep() {
+        if (m_open && m_field && !m_open->isEnabled() && m_field->text().contains(QLatin1Char('\\'))) {
+            m_open->setEnabled(true);
+        }
+    }
+
+    QPointer<QPushButton> m_open;
+    QPointer<QLineEdit> m_field;
 };
 
 QString NativeQ(const Chaine& familyPath) {
@@ -169,6 +201,10 @@ void QtFileDialogPeer::Connect() {
                 Model().UserSetFileName(FromQ(text));
             }
         });
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr) {
+            new OpenForFamilyPaths(open, edit);  // owned by the button
+        }
     }
     if (auto* files = dialog->findChild<QFileSystemModel*>()) {
         m_connections << QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog,
