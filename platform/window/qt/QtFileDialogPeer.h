@@ -3,7 +3,7 @@
 // dialog) embedded in the dialog's window in place of the template's placeholder 1119, under
 // the panel's controls. It mirrors the model (folder, patterns, file types, file-name field,
 // selected file) and hands the user's browsing, typing, choices, OK and Cancel to the model,
-// which decides what they do.
+// which decides what they do; Open stays enabled for a path typed with the family's "\".
 
 #include <QFileDialog>
 #include <QList>
