@@ -102,6 +102,7 @@ bool CDialog::Build(UINT templateId, CWnd* parent) {
         CenterWindow();
     }
     OnInitDialog();
+    OnInitDone();
     return true;
 }
 

@@ -62,6 +62,8 @@ protected:
     virtual void DoDataExchange(CDataExchange* dx);
     // Runs UpdateData(false). The result says whether the backend sets the initial focus.
     virtual bool OnInitDialog();
+    // Runs once OnInitDialog of the most derived dialog has returned, before the dialog shows.
+    virtual void OnInitDone() {}
     // UpdateData(true), then EndDialog(IDOK) when it succeeded.
     virtual void OnOK();
     virtual void OnCancel();  // EndDialog(IDCANCEL)

@@ -112,6 +112,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // As on Windows, the dialog tells of its first folder once it is set up.
+    void OnInitDone() override { OnFolderChange(); }
     // OK of the standard part: see above.
     void OnOK() override;
 

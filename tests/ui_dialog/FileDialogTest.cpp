@@ -55,8 +55,13 @@ protected:
     }
     // Runs the dialog with one action of the user; a dialog still open then is cancelled.
     INT_PTR Run(std::function<void(RecordingFileDialog&)> act) {
-        user.ActInDialog([act](CDialog& d) {
-            act(static_cast<RecordingFileDialog&>(d));
+        user.ActInDialog([this, act](CDialog& d) {
+            auto& file = static_cast<RecordingFileDialog&>(d);
+            // As it opened, the dialog told of its first folder; each case starts from there.
+            EXPECT_EQ(file.notes, (std::vector<std::string>{"folder " + file.GetFolderPath().ToUtf8()}));
+            EXPECT_EQ(file.GetFolderPath(), temp.Family() + "/");
+            file.notes.clear();
+            act(file);
             if (!d.IsEnded()) {
                 d.ClickButton(IDCANCEL);
             }

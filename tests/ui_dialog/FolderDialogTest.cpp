@@ -119,6 +119,8 @@ TEST_F(FolderDialogTest, ChoosingACompanyMovesTheFilePartToItsDescriptorAndLists
         EXPECT_EQ(Folders(d).GetCount(), 2);
         EXPECT_EQ(Folders(d).GetCurSel(), -1);
         EXPECT_EQ(d.GetFolderPath(), FoldersDir() + "/");
+        EXPECT_EQ(Exercices(d).GetCount(), 0);  // no folder yet: the fiscal years wait, disabled
+        EXPECT_FALSE(Exercices(d).IsWindowEnabled());
 
         Folders(d).UserSelect(IndexOf(Folders(d), "Acme"));
         EXPECT_EQ(d.GetFolderPath(), QelPath::DirectoryPart(acme));
