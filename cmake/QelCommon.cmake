@@ -4,6 +4,10 @@ set(QEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-styl
     -Wcast-align -Woverloaded-virtual -Wformat -Wformat-security -Wimplicit-fallthrough)
 if(QEL_WERROR)
   list(APPEND QEL_WARNINGS -Werror)
+  # g++ 12 at -O3 reports false -Wrestrict overlaps inside std::string (GCC bug 105329).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND QEL_WARNINGS -Wno-error=restrict)
+  endif()
 endif()
 
 if(QEL_SANITIZE)
