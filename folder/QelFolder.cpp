@@ -136,11 +136,11 @@ void QelFolder::CloseFolderParams(const QelFolderParams* params) const {
 unsigned QelFolder::GetGeneralInt(const char* key, int defaultValue) const {
     const QelScopedLock lock(m_csQelFolder);
     m_lastError = 0;
-    if (m_iniPath.IsEmpty() || IsFileExist(m_iniPath) == 0) {
+    if (m_iniPath.IsEmpty()) {
         return 0;
     }
     const QelDescriptorRead params(*this);
-    return params->GetPrivateProfileIntA(kGeneral, key, defaultValue);
+    return params.Missing() ? 0 : params->GetPrivateProfileIntA(kGeneral, key, defaultValue);
 }
 
 unsigned short QelFolder::GetMajorVersion() const {
@@ -158,11 +158,11 @@ int QelFolder::IsDemo() const {
 std::uint64_t QelFolder::GetQelKey() const {
     const QelScopedLock lock(m_csQelFolder);
     m_lastError = 0;
-    if (m_iniPath.IsEmpty() || IsFileExist(m_iniPath) == 0) {
+    if (m_iniPath.IsEmpty()) {
         return 0;
     }
     const QelDescriptorRead params(*this);
-    return CQelKey(ReadString(*params, "QelKey", "0000000000000000", 32)).GetValue();
+    return params.Missing() ? 0 : CQelKey(ReadString(*params, "QelKey", "0000000000000000", 32)).GetValue();
 }
 
 int QelFolder::SetQelKey(std::uint64_t key) {
@@ -195,11 +195,8 @@ bool QelFolder::SetDBFormatVersion(unsigned long version) {
 int QelFolder::GetSoftware(Chaine& out) const {
     const QelScopedLock lock(m_csQelFolder);
     m_lastError = 0;
-    if (IsFileExist(m_iniPath) == 0) {
-        return 0;
-    }
     const QelDescriptorRead params(*this);
-    return GetSoftware(out, &*params);
+    return params.Missing() ? 0 : GetSoftware(out, &*params);
 }
 
 int QelFolder::GetSoftware(Chaine& out, const QelFolderParams* params) {

@@ -136,12 +136,12 @@ int QelFolder::GetDBDirPath(const char* prefix, Chaine& out) const {
 int QelFolder::GetExerciceName(Chaine& out, int n) const {
     const QelScopedLock lock(m_csQelFolder);
     m_lastError = 0;
-    if (IsFileExist(m_iniPath) == 0) {
-        return 0;
-    }
     Chaine application;
     {
         const QelDescriptorRead params(*this);
+        if (params.Missing()) {
+            return 0;
+        }
         char name[kNameBufferSize] = {};
         const Chaine defaultName = Chaine::FormatResource(28040, n);
         params->GetPrivateProfileStringA(kExercices, ExerciceKey(n), defaultName, name, sizeof name);
