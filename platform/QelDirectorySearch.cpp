@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -13,13 +14,37 @@
 #include "platform/NativePath.h"
 #include "platform/QelOpenFileLimit.h"
 
+// The directory read straight from its descriptor: a DIR stream would look at the directory
+// once more on opening it, for a buffer size that this fixed buffer makes useless.
 struct QelDirectorySearch::State {
-    DIR* dir = nullptr;
+    int fd = -1;
     std::string pattern;  // Windows-1252
+    alignas(dirent64) char buffer[32768];
+    std::size_t used = 0;
+    std::size_t filled = 0;
+
     ~State() {
-        if (dir != nullptr) {
-            ::closedir(dir);
+        if (fd >= 0) {
+            ::close(fd);
         }
+    }
+    bool Open(const char* path) {
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY);
+        return fd >= 0;
+    }
+    // The next entry, or null at the end (errno 0) or on a failure (errno set).
+    const dirent64* Next() {
+        if (used >= filled) {
+            const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                return nullptr;
+            }
+            filled = static_cast<std::size_t>(n);
+            used = 0;
+        }
+        const auto* e = reinterpret_cast<const dirent64*>(buffer + used);
+        used += e->d_reclen;
+        return e;
     }
 };
 
@@ -76,17 +101,15 @@ bool QelDirectorySearch::FindFirst(const Chaine& pathWithPattern) {
     if (pattern.empty()) {
         return QelFail(ERROR_FILE_NOT_FOUND);
     }
-    auto state = std::make_unique<State>();
+    auto state = std::make_unique_for_overwrite<State>();  // the buffer needs no clearing
     if (cut == std::string_view::npos) {
-        state->dir = ::opendir(".");
+        state->Open(".");
     } else {
         std::string directory;
-        NativePath::CallOnNative(Chaine(whole.substr(0, cut + 1)), directory, [&state](const std::string& p) {
-            state->dir = ::opendir(p.c_str());
-            return state->dir != nullptr;
-        });
+        NativePath::CallOnNative(Chaine(whole.substr(0, cut + 1)), directory,
+                                 [&state](const std::string& p) { return state->Open(p.c_str()); });
     }
-    if (state->dir == nullptr) {
+    if (state->fd < 0) {
         const int err = errno;
         return QelFail(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : QelErrorFromErrno(err));
     }
@@ -108,7 +131,7 @@ bool QelDirectorySearch::FindNext() {
     }
     for (;;) {
         errno = 0;
-        const dirent* e = ::readdir(m_state->dir);
+        const dirent64* e = m_state->Next();
         if (e == nullptr) {
             return QelFail(errno == 0 ? ERROR_NO_MORE_FILES : QelErrorFromErrno(errno));
         }
@@ -121,7 +144,7 @@ bool QelDirectorySearch::FindNext() {
             continue;
         }
         struct stat st {};
-        const int dirFd = ::dirfd(m_state->dir);
+        const int dirFd = m_state->fd;
         if (::fstatat(dirFd, e->d_name, &st, 0) != 0 &&
             ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;  // removed since it was listed
