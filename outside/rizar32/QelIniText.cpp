@@ -65,6 +65,8 @@ bool IsEntry(QelIniText::Kind kind) {
 
 QelIniText QelIniText::Parse(std::string_view bytes) {
     QelIniText ini;
+    // One allocation for the usual file, whose lines end in "\n" or "\r\n".
+    ini.m_lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::size_t start = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
