@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <string>
 
-#include "foundation/CaseFolding.h"
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelOpenFileLimit.h"
+#include "platform/WildcardMatch.h"
 
 // The directory read straight from its descriptor: a DIR stream would look at the directory
 // once more on opening it, for a buffer size that this fixed buffer makes useless.
@@ -48,48 +48,17 @@ struct QelDirectorySearch::State {
     }
 };
 
-namespace {
-
-bool Wildcard(std::string_view pattern, std::string_view name) noexcept {
-    // Iterative matching with backtracking to the last '*': linear in practice, no recursion.
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t star = std::string_view::npos;
-    std::size_t resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || CaseFolding::Fold(static_cast<unsigned char>(pattern[p])) ==
-                                             CaseFolding::Fold(static_cast<unsigned char>(name[n])))) {
-            ++p;
-            ++n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
-}  // namespace
-
 QelDirectorySearch::QelDirectorySearch() = default;
 QelDirectorySearch::~QelDirectorySearch() = default;
 
 bool QelDirectorySearch::Matches(std::string_view pattern, std::string_view name) noexcept {
-    if (Wildcard(pattern, name)) {
+    if (WildcardMatch::Matches(pattern, name)) {
         return true;
     }
     // As on Windows, a final ".*" also matches a name without extension ("*.*" matches all).
     return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-           name.find('.') == std::string_view::npos && Wildcard(pattern.substr(0, pattern.size() - 2), name);
+           name.find('.') == std::string_view::npos &&
+           WildcardMatch::Matches(pattern.substr(0, pattern.size() - 2), name);
 }
 
 bool QelDirectorySearch::FindFirst(const Chaine& pathWithPattern) {

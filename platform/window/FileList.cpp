@@ -4,46 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/CaseFolding.h"
 #include "platform/NativePath.h"
-
-namespace {
-
-bool MatchFrom(std::string_view name, std::string_view pattern) {
-    // Iterative matching with one backtracking point for the last "*".
-    std::size_t n = 0;
-    std::size_t p = 0;
-    std::size_t starP = std::string_view::npos;
-    std::size_t starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || CaseFolding::Fold(static_cast<unsigned char>(pattern[p])) ==
-                                             CaseFolding::Fold(static_cast<unsigned char>(name[n])))) {
-            ++p;
-            ++n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
-}  // namespace
+#include "platform/WildcardMatch.h"
 
 bool FileList::Matches(const Chaine& name, const Chaine& pattern) {
     if (pattern == "*.*") {
         return true;
     }
-    return MatchFrom(name.View(), pattern.View());
+    return WildcardMatch::Matches(pattern.View(), name.View());
 }
 
 std::vector<Chaine> FileList::SplitPatterns(const Chaine& list) {
