@@ -16,10 +16,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "catalogue/QelFoldersArray.h"
 #include "catalogue/QelFoldersBrowser.h"
 #include "folder/QelFolder.h"
@@ -186,46 +186,18 @@ BENCHMARK(ChangesFrom_NoChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChangesFrom_PlainLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EntryMemory)->Iterations(1);
 
-// Remembers the time of each benchmark so that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // a / b, or 0 when one of them did not run.
-    double Ratio(const std::string& a, const std::string& b) const {
-        const auto ia = m_times.find(a);
-        const auto ib = m_times.find(b);
-        return ia == m_times.end() || ib == m_times.end() || ib->second <= 0 ? 0 : ia->second / ib->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    if (!TheFolders().ok) {
-        std::fprintf(stderr, "the folders could not be built\n");
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!reporter.RunBenchmarks(
+            argc, argv, [] { return TheFolders().ok; }, "the folders could not be built")) {
+        return 1;
+    }
     const double pass = reporter.Ratio("RefreshPass_Catalogue", "RefreshPass_ReadOnceListOnce");
     const double changes = reporter.Ratio("ChangesFrom_NoChange", "ChangesFrom_PlainLoop");
     std::printf("\nRefresh pass / one read of descriptor and record and one listing: %.1f (limit %.0f)\n",
                 pass, kPassLimit);
     std::printf("ChangesFrom with no change / plain loop over the entries: %.1f\n", changes);
-    benchmark::Shutdown();
     return pass > kPassLimit ? 1 : 0;
 }

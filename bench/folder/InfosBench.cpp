@@ -70,17 +70,12 @@ BENCHMARK(ReadInfos_PlainPageRead);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    RatioReporter reporter;
+    if (!reporter.RunBenchmarks(
+            argc, argv, [] { return !Descriptor().IsEmpty(); }, "the folder could not be built")) {
         return 1;
     }
-    if (Descriptor().IsEmpty()) {
-        std::fprintf(stderr, "the folder could not be built\n");
-        return 1;
-    }
-    RatioReporter reporter("ReadInfos_QelFolder");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nReadInfos time / one open, page read and close: %.1f\n", reporter.Ratio());
-    benchmark::Shutdown();
+    std::printf("\nReadInfos time / one open, page read and close: %.1f\n",
+                reporter.Ratio("ReadInfos_QelFolder", "ReadInfos_PlainPageRead"));
     return 0;
 }

@@ -71,17 +71,12 @@ BENCHMARK(ExerciceNames_ReadOnceListOnce);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    RatioReporter reporter;
+    if (!reporter.RunBenchmarks(
+            argc, argv, [] { return !Descriptor().IsEmpty(); }, "the folder could not be built")) {
         return 1;
     }
-    if (Descriptor().IsEmpty()) {
-        std::fprintf(stderr, "the folder could not be built\n");
-        return 1;
-    }
-    RatioReporter reporter("ExerciceNames_QelFolder");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nQelFolder time / one read and one listing: %.1f\n", reporter.Ratio());
-    benchmark::Shutdown();
+    std::printf("\nQelFolder time / one read and one listing: %.1f\n",
+                reporter.Ratio("ExerciceNames_QelFolder", "ExerciceNames_ReadOnceListOnce"));
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "foundation/Chaine.h"
 #include "foundation/FDictionnaryNoCase.h"
 #include "foundation/PTableauClefs.h"
@@ -219,62 +220,45 @@ BENCHMARK(OrderedLookup_PUniqueT)->Arg(100)->Arg(5000);
 BENCHMARK(OrderedLookup_StdSet)->Arg(100)->Arg(5000);
 BENCHMARK(OrderedLookup_SortedVector)->Arg(100)->Arg(5000);
 
-// Keeps every run's time per iteration so that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+// For each pair, the time of the family's container as a ratio of the standard baseline's, at
+// every argument both ran with.
+void PrintRatios(const RatioReporter& reporter) {
+    struct Pair {
+        const char* family;
+        const char* baseline;
+    };
+    static const Pair kPairs[] = {
+        {"LookupNoCase_FDictionnaryNoCase", "LookupNoCase_StdMap"},
+        {"LookupNoCase_PTableauClefs", "LookupNoCase_StdSet"},
+        {"LookupNoCase_PTableauClefs", "LookupNoCase_SortedVector"},
+        {"BuildKeys_PUniqueT", "BuildKeys_StdSet"},
+        {"BuildKeys_PUniqueT", "BuildKeys_SortedVector"},
+        {"OrderedLookup_PUniqueT", "OrderedLookup_StdSet"},
+        {"OrderedLookup_PUniqueT", "OrderedLookup_SortedVector"},
+    };
+    std::printf("\nTime relative to the standard baseline (below 1: faster)\n");
+    for (const Pair& p : kPairs) {
+        for (const auto& [name, time] : reporter.Times()) {
+            const auto slash = name.find('/');
+            if (name.compare(0, slash, p.family) != 0) {
+                continue;
             }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        struct Pair {
-            const char* family;
-            const char* baseline;
-        };
-        static const Pair kPairs[] = {
-            {"LookupNoCase_FDictionnaryNoCase", "LookupNoCase_StdMap"},
-            {"LookupNoCase_PTableauClefs", "LookupNoCase_StdSet"},
-            {"LookupNoCase_PTableauClefs", "LookupNoCase_SortedVector"},
-            {"BuildKeys_PUniqueT", "BuildKeys_StdSet"},
-            {"BuildKeys_PUniqueT", "BuildKeys_SortedVector"},
-            {"OrderedLookup_PUniqueT", "OrderedLookup_StdSet"},
-            {"OrderedLookup_PUniqueT", "OrderedLookup_SortedVector"},
-        };
-        std::printf("\nTime relative to the standard baseline (below 1: faster)\n");
-        for (const Pair& p : kPairs) {
-            for (const auto& [name, time] : m_times) {
-                const auto slash = name.find('/');
-                if (name.compare(0, slash, p.family) != 0) {
-                    continue;
-                }
-                const std::string arg = slash == std::string::npos ? "" : name.substr(slash);
-                const auto base = m_times.find(p.baseline + arg);
-                if (base != m_times.end() && base->second > 0) {
-                    std::printf("  %-40s vs %-30s %6.2f\n", name.c_str(), (p.baseline + arg).c_str(),
-                                time / base->second);
-                }
+            const std::string baseline = p.baseline + (slash == std::string::npos ? "" : name.substr(slash));
+            const double ratio = reporter.Ratio(name, baseline);
+            if (ratio > 0) {
+                std::printf("  %-40s vs %-30s %6.2f\n", name.c_str(), baseline.c_str(), ratio);
             }
         }
     }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    RatioReporter reporter;
+    if (!reporter.RunBenchmarks(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
+    PrintRatios(reporter);
     return 0;
 }

@@ -12,10 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "foundation/QelAppVariables.h"
 #include "operations/QelCopyFolder.h"
 #include "platform/window/CDialog.h"
@@ -184,52 +183,28 @@ BENCHMARK(BM_EngineCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetiti
 BENCHMARK(BM_Mv)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(BM_EngineMove)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
-// The console report, then each engine time as a multiple of its baseline's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool kept =
-                run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1;
-            if (kept && !run.error_occurred) {
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+void PrintRatio(const RatioReporter& reporter, const char* what, const char* engine, const char* baseline,
+                const char* goal) {
+    const double ratio = reporter.Ratio(engine, baseline);
+    if (ratio > 0) {
+        std::printf("ratio %s: %.2f%s\n", what, ratio, goal);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        Print("Copy / cp -r", "BM_EngineCopy", "BM_CpRecursive", " (goal: at most 1.2)");
-        Print("Move / mv", "BM_EngineMove", "BM_Mv", "");
-    }
-
-private:
-    void Print(const char* what, const char* engine, const char* baseline, const char* goal) {
-        const double e = m_times[engine];
-        const double b = m_times[baseline];
-        if (e > 0 && b > 0) {
-            std::printf("ratio %s: %.2f%s\n", what, e / b, goal);
-        }
-    }
-    std::map<std::string, double> m_times;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     QelAppVariables::Set("App.ShortName", "Alpha");
     QelAppVariables::Set("App.Name", "Alpha");
     SilentUser user;
     ScopedHeadlessBackend backend(user);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    RatioReporter reporter({"--benchmark_enable_random_interleaving=true"});
+    const bool ran = reporter.RunBenchmarks(argc, argv);
+    if (ran) {
+        PrintRatio(reporter, "Copy / cp -r", "BM_EngineCopy", "BM_CpRecursive", " (goal: at most 1.2)");
+        PrintRatio(reporter, "Move / mv", "BM_EngineMove", "BM_Mv", "");
+    }
     std::error_code ec;
     fs::remove_all(Root(), ec);
-    return 0;
+    return ran ? 0 : 1;
 }

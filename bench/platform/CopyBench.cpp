@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "platform/QelDirectorySearch.h"
 #include "platform/QelFileSystem.h"
 
@@ -117,42 +116,18 @@ void BM_CpRecursive(benchmark::State& state) {
 BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
 BENCHMARK(BM_LayerCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
 
-// Prints the runs as usual and then the ratio of the layer's median time to cp's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median") {
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto cp = m_times.find("BM_CpRecursive");
-        const auto layer = m_times.find("BM_LayerCopy");
-        if (cp != m_times.end() && layer != m_times.end() && cp->second > 0) {
-            std::printf("ratio layer / cp -r: %.2f (goal: at most 1.2)\n", layer->second / cp->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     RootCleanup cleanup;
     Root();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    RatioReporter reporter({"--benchmark_enable_random_interleaving=true"});
+    if (!reporter.RunBenchmarks(argc, argv)) {
+        return 1;
+    }
+    const double ratio = reporter.Ratio("BM_LayerCopy", "BM_CpRecursive");
+    if (ratio > 0) {
+        std::printf("ratio layer / cp -r: %.2f (goal: at most 1.2)\n", ratio);
+    }
     return 0;
 }

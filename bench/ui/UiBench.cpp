@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "catalogue/QelDynFolders.h"
 #include "folder/QelFolder.h"
 #include "foundation/DisplayOrder.h"
@@ -97,35 +98,16 @@ void Sort_CollatorOnly(benchmark::State& state) {
 BENCHMARK(Fill_FolderCombo)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sort_CollatorOnly)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of the two benchmarks for the ratio.
-class FillReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            (run.benchmark_name() == "Fill_FolderCombo" ? fill : sort) = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double fill = 0;
-    double sort = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    RatioReporter reporter;
+    if (!reporter.RunBenchmarks(argc, argv)) {
         return 1;
     }
-    FillReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.fill > 0 && reporter.sort > 0) {
-        std::printf("\nFill of a folder combo / sorting the company names alone: %.1f\n",
-                    reporter.fill / reporter.sort);
+    const double ratio = reporter.Ratio("Fill_FolderCombo", "Sort_CollatorOnly");
+    if (ratio > 0) {
+        std::printf("\nFill of a folder combo / sorting the company names alone: %.1f\n", ratio);
     }
-    benchmark::Shutdown();
     return 0;
 }
