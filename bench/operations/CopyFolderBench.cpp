@@ -6,14 +6,13 @@
 // so that a file in use stops it before anything moved and a failure can be moved back.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/support/BenchDirectory.h"
 #include "bench/support/RatioReporter.h"
 #include "foundation/QelAppVariables.h"
 #include "operations/QelCopyFolder.h"
@@ -43,14 +42,8 @@ Chaine Family(const fs::path& path) {
     return Chaine::FromUtf8(path.string());
 }
 
-const fs::path& Root() {
-    static const fs::path root = [] {
-        std::string tmpl = (fs::temp_directory_path() / "qelbench-copy-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) {
-            std::abort();
-        }
-        return fs::path(tmpl);
-    }();
+BenchDirectory& Root() {
+    static BenchDirectory root("qelbench-copy-");
     return root;
 }
 
@@ -58,7 +51,7 @@ const fs::path& Root() {
 Chaine Source() {
     static const Chaine descriptor = [] {
         TestFolders::FolderSpec spec;
-        spec.directory = Family(Root() / "src" / "Acme");
+        spec.directory = Family(Root().Path() / "src" / "Acme");
         spec.exercices.clear();
         for (int n = 0; n < kExercices; ++n) {
             spec.exercices.emplace_back(n);
@@ -67,34 +60,14 @@ Chaine Source() {
         if (built.IsEmpty()) {
             std::abort();
         }
-        std::string data(kFileSize, '\0');
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            data[i] = static_cast<char>(i * 31 + i / 4096);
-        }
         for (int n = 0; n < kExercices; ++n) {
-            const fs::path dir = Root() / "src" / "Acme" / ("Alpha." + std::to_string(n));
-            for (int f = 0; f < kFilesPerExercice - 1; ++f) {  // the dictionary is the 100th
-                std::ofstream(dir / ("data" + std::to_string(f) + ".btr"), std::ios::binary) << data;
-            }
+            const fs::path dir = Root().Path() / "src" / "Acme" / ("Alpha." + std::to_string(n));
+            // the dictionary is the 100th file
+            BenchDirectory::WriteDataFiles(dir, kFilesPerExercice - 1, kFileSize);
         }
         return built;
     }();
     return descriptor;
-}
-
-// Every run writes to a new directory and nothing is deleted before the end, so that neither
-// side meets a file system slowed by the other's deletions.
-fs::path Next(const char* prefix) {
-    static int count = 0;
-    return Root() / (prefix + std::to_string(++count));
-}
-
-// Each run starts with nothing waiting to be written, so that neither side pays for the other's
-// write-back.
-void Settle(benchmark::State& state) {
-    state.PauseTiming();
-    ::sync();
-    state.ResumeTiming();
 }
 
 bool Run(const Chaine& source, const fs::path& destDir, bool move) {
@@ -109,10 +82,10 @@ bool Run(const Chaine& source, const fs::path& destDir, bool move) {
 void BM_CpRecursive(benchmark::State& state) {
     Source();
     for (auto _ : state) {
-        Settle(state);
-        const fs::path dst = Next("cp-");
+        BenchDirectory::Settle(state);
+        const fs::path dst = Root().Next("cp-");
         const std::string command =
-            "cp -r '" + (Root() / "src" / "Acme").string() + "' '" + dst.string() + "'";
+            "cp -r '" + (Root().Path() / "src" / "Acme").string() + "' '" + dst.string() + "'";
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("cp failed");
             break;
@@ -124,8 +97,8 @@ void BM_CpRecursive(benchmark::State& state) {
 void BM_EngineCopy(benchmark::State& state) {
     const Chaine source = Source();
     for (auto _ : state) {
-        Settle(state);
-        if (!Run(source, Next("copy-") / "Acme", false)) {
+        BenchDirectory::Settle(state);
+        if (!Run(source, Root().Next("copy-") / "Acme", false)) {
             state.SkipWithError("copy failed");
             break;
         }
@@ -135,12 +108,12 @@ void BM_EngineCopy(benchmark::State& state) {
 
 // Two places the moved folder goes back and forth between, made of hard links to the source.
 fs::path MovePlace(const char* name, bool start) {
-    const fs::path place = Root() / name;
+    const fs::path place = Root().Path() / name;
     if (start && !fs::exists(place / "A")) {
         fs::create_directories(place / "A");
         fs::create_directories(place / "B");
-        const std::string command =
-            "cp -al '" + (Root() / "src" / "Acme").string() + "' '" + (place / "A" / "Acme").string() + "'";
+        const std::string command = "cp -al '" + (Root().Path() / "src" / "Acme").string() + "' '" +
+                                    (place / "A" / "Acme").string() + "'";
         if (std::system(command.c_str()) != 0) {
             std::abort();
         }
@@ -204,7 +177,5 @@ int main(int argc, char** argv) {
         PrintRatio(reporter, "Copy / cp -r", "BM_EngineCopy", "BM_CpRecursive", " (goal: at most 1.2)");
         PrintRatio(reporter, "Move / mv", "BM_EngineMove", "BM_Mv", "");
     }
-    std::error_code ec;
-    fs::remove_all(Root(), ec);
     return ran ? 0 : 1;
 }
