@@ -38,6 +38,10 @@ public:
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, 120s, [&] { return pred(m_log); });
     }
+    // Until the thread has done `what` at least once.
+    bool WaitForFirst(char what) {
+        return WaitFor([what](const std::string& log) { return log.find(what) != std::string::npos; });
+    }
     // Passes that ran to their end and were followed by a wait.
     bool WaitIdleAfter(int passes) {
         return WaitFor([passes](const std::string& log) {
@@ -118,7 +122,7 @@ TEST_F(DynFoldersTest, ARegisteredCatalogueListsTheRecentFoldersAndWaitsForResum
     Recorder recorder;
     catalogue.SetObserver(&recorder);
     catalogue.Refresh();  // suspended: only acknowledged
-    ASSERT_TRUE(recorder.WaitFor([](const std::string& log) { return log.find('W') != std::string::npos; }));
+    ASSERT_TRUE(recorder.WaitForFirst('W'));
     EXPECT_EQ(recorder.Count('S'), 0);
     EXPECT_FALSE(catalogue.Items(0, "")[0]->IsValid());
 
@@ -139,7 +143,7 @@ TEST_F(DynFoldersTest, RequestsDuringAPassGiveExactlyOneMorePass) {
     catalogue.SetObserver(&recorder);
     recorder.HoldPass(true);
     catalogue.Resume();
-    ASSERT_TRUE(recorder.WaitFor([](const std::string& log) { return log.find('S') != std::string::npos; }));
+    ASSERT_TRUE(recorder.WaitForFirst('S'));
     EXPECT_TRUE(QelDynFolders::IsOneRunning());
     catalogue.Refresh();
     catalogue.Refresh();
@@ -159,7 +163,7 @@ TEST_F(DynFoldersTest, SuspendStopsAPassAfterItsCurrentEntry) {
     catalogue.SetObserver(&recorder);
     recorder.HoldEntry(true);
     catalogue.Resume();
-    ASSERT_TRUE(recorder.WaitFor([](const std::string& log) { return log.find('U') != std::string::npos; }));
+    ASSERT_TRUE(recorder.WaitForFirst('U'));
     std::future<void> suspended = std::async(std::launch::async, [&] { catalogue.Suspend(); });
     while (!catalogue.IsSuspendedFlag()) {
         std::this_thread::yield();
@@ -249,13 +253,13 @@ TEST_F(DynFoldersTest, AThreadStillRunningAfterTheWaitKeepsWhatItUses) {
     catalogue.SetObserver(&recorder);
     recorder.HoldEntry(true);
     catalogue.Resume();
-    ASSERT_TRUE(recorder.WaitFor([](const std::string& log) { return log.find('U') != std::string::npos; }));
+    ASSERT_TRUE(recorder.WaitForFirst('U'));
     const auto start = std::chrono::steady_clock::now();
     QelDynFolders::DeleteDefaults();  // gives up waiting after 20 s: the thread is held
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20s);
     EXPECT_EQ(SavedPaths().size(), 2u);
     recorder.HoldEntry(false);  // the thread goes on with an entry of the destroyed catalogue
-    ASSERT_TRUE(recorder.WaitFor([](const std::string& log) { return log.find('E') != std::string::npos; }));
+    ASSERT_TRUE(recorder.WaitForFirst('E'));
     while (QelDynFolders::IsOneRunning()) {
         std::this_thread::sleep_for(1ms);
     }
