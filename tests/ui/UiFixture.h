@@ -3,26 +3,11 @@
 // headless window backend with a scripted user, an owner window that records notifications, and
 // the catalogue of Alpha registered (its thread suspended, so only the test changes it).
 
-#include <vector>
-
 #include "catalogue/QelDynFolders.h"
-#include "platform/window/CWnd.h"
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/ScriptedPrompter.h"
 #include "tests/catalogue/CatalogueFixture.h"
-
-// An owner that records the notifications it receives.
-struct RecordingOwner : CWnd {
-    struct Note {
-        UINT id, code;
-        friend bool operator==(const Note&, const Note&) = default;
-    };
-    std::vector<Note> notes;
-    bool OnCommand(UINT id, UINT code, CWnd*) override {
-        notes.push_back({id, code});
-        return true;
-    }
-};
+#include "tests/support/RecordingOwner.h"
 
 class UiFixture : public CatalogueFixture {
 protected:

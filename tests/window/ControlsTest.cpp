@@ -14,28 +14,16 @@
 #include "platform/window/RecordingDC.h"
 #include "platform/window/ScriptedPrompter.h"
 #include "platform/window/WindowStyle.h"
+#include "tests/support/RecordingOwner.h"
 
 namespace {
-
-// An owner that records the notifications it receives.
-struct Owner : CWnd {
-    struct Note {
-        UINT id, code;
-        friend bool operator==(const Note&, const Note&) = default;
-    };
-    std::vector<Note> notes;
-    bool OnCommand(UINT id, UINT code, CWnd*) override {
-        notes.push_back({id, code});
-        return true;
-    }
-};
 
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override { owner.Create(Style::kVisible, CRect{0, 0, 200, 100}, nullptr, 1); }
     ScriptedPrompter user;
     ScopedHeadlessBackend backend{user};
-    Owner owner;
+    RecordingOwner owner;
 };
 
 TEST_F(ControlsTest, SortedListsFollowTheDisplayOrder) {
@@ -81,11 +69,11 @@ TEST_F(ControlsTest, SelectionFollowsItsItemAndNotifiesOnlyForTheUser) {
     combo.UserSetDropped(true);
     EXPECT_TRUE(combo.GetDroppedState());
     combo.UserSetDropped(false);
-    using Note = Owner::Note;
+    using Note = RecordingOwner::Note;
     EXPECT_EQ(owner.notes, (std::vector<Note>{{10, CBN_SELCHANGE}, {10, CBN_DROPDOWN}, {10, CBN_CLOSEUP}}));
 
     // A list box reports the user's selection only with the notify style; a set owner wins.
-    Owner other;
+    RecordingOwner other;
     CListBox quiet, loud;
     quiet.Create(0, CRect{}, &owner, 20);
     loud.Create(Style::kNotify, CRect{}, &owner, 21);
@@ -112,7 +100,7 @@ TEST_F(ControlsTest, CheckStatesAndTheirNotification) {
     EXPECT_EQ(list.GetItemData(1), 2u);
     EXPECT_TRUE(owner.notes.empty());
     list.UserSetCheck(0, BST_UNCHECKED);
-    EXPECT_EQ(owner.notes, (std::vector<Owner::Note>{{54082, CLBN_CHKCHANGE}}));
+    EXPECT_EQ(owner.notes, (std::vector<RecordingOwner::Note>{{54082, CLBN_CHKCHANGE}}));
     list.ResetContent();
     EXPECT_EQ(list.GetCount(), 0);
 }
