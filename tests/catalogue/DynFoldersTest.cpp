@@ -97,6 +97,18 @@ protected:
         QelDynFolders::SetDefaultParams("Alpha", "qel", Chaine::FromUtf8("Alpha Comptabilité"), true, "");
         return QelDynFolders::Default("Alpha");
     }
+    // Observes the catalogue with `recorder`, holds its thread at its first `what` ('S' the start
+    // of a pass, 'U' an entry) and resumes it: true once the thread is held there.
+    static bool ResumeHeldAt(QelDynFolders& catalogue, Recorder& recorder, char what) {
+        catalogue.SetObserver(&recorder);
+        if (what == 'S') {
+            recorder.HoldPass(true);
+        } else {
+            recorder.HoldEntry(true);
+        }
+        catalogue.Resume();
+        return recorder.WaitForFirst(what);
+    }
     static std::vector<Chaine> SavedPaths() {
         const QelRegKey key("FoldersMRU\\Alpha", HKEY_QEL_ROOT);
         std::vector<Chaine> ranks = key.SubKeys();
@@ -140,10 +152,7 @@ TEST_F(DynFoldersTest, RequestsDuringAPassGiveExactlyOneMorePass) {
     Recent({Build(FoldersDir(), "A")});
     QelDynFolders& catalogue = Register();
     Recorder recorder;
-    catalogue.SetObserver(&recorder);
-    recorder.HoldPass(true);
-    catalogue.Resume();
-    ASSERT_TRUE(recorder.WaitForFirst('S'));
+    ASSERT_TRUE(ResumeHeldAt(catalogue, recorder, 'S'));
     EXPECT_TRUE(QelDynFolders::IsOneRunning());
     catalogue.Refresh();
     catalogue.Refresh();
@@ -160,10 +169,7 @@ TEST_F(DynFoldersTest, SuspendStopsAPassAfterItsCurrentEntry) {
     Recent({Build(FoldersDir(), "A"), Build(FoldersDir(), "B"), Build(FoldersDir(), "C")});
     QelDynFolders& catalogue = Register();
     Recorder recorder;
-    catalogue.SetObserver(&recorder);
-    recorder.HoldEntry(true);
-    catalogue.Resume();
-    ASSERT_TRUE(recorder.WaitForFirst('U'));
+    ASSERT_TRUE(ResumeHeldAt(catalogue, recorder, 'U'));
     std::future<void> suspended = std::async(std::launch::async, [&] { catalogue.Suspend(); });
     while (!catalogue.IsSuspendedFlag()) {
         std::this_thread::yield();
@@ -250,10 +256,7 @@ TEST_F(DynFoldersTest, AThreadStillRunningAfterTheWaitKeepsWhatItUses) {
     Recent({Build(FoldersDir(), "A"), Build(FoldersDir(), "B")});
     QelDynFolders& catalogue = Register();
     Recorder recorder;
-    catalogue.SetObserver(&recorder);
-    recorder.HoldEntry(true);
-    catalogue.Resume();
-    ASSERT_TRUE(recorder.WaitForFirst('U'));
+    ASSERT_TRUE(ResumeHeldAt(catalogue, recorder, 'U'));
     const auto start = std::chrono::steady_clock::now();
     QelDynFolders::DeleteDefaults();  // gives up waiting after 20 s: the thread is held
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20s);
