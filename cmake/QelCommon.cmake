@@ -58,6 +58,20 @@ function(qel_test name)
                        DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
+# qel_qt_test(<name> SOURCES ... DEPS ...)
+# A test program of windows under the Qt backend (label qt): it shares the Qt test environment
+# and saves its screenshots in the directory QEL_SCREENSHOT_DIR beside it.
+function(qel_qt_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  qel_test(${name} LABEL qt
+    SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/qt/QtEnvironment.cpp
+    DEPS ${ARG_DEPS} qelfolder_qt Qt6::Test)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
+  file(MAKE_DIRECTORY ${dir})
+  target_compile_definitions(${name} PRIVATE QEL_SCREENSHOT_DIR="${dir}")
+endfunction()
+
 # qel_bench(<name> SOURCES ... DEPS ...)
 function(qel_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
