@@ -32,8 +32,9 @@
 // platform's (2, 32 in use, 123 no destination, 183 exists, 4 out of open files, 112 disk full,
 // ...). With a progress dialog every error is shown at once.
 //
-// Runs on the user-interface thread (the progress dialog is pumped from it); one operation at
-// a time per object.
+// Runs on the user-interface thread (the progress dialog is pumped from it), which hands the
+// files of a copy to a few worker threads (QelCopyWorkers) and keeps all the bookkeeping; one
+// operation at a time per object.
 
 #include <memory>
 
@@ -45,6 +46,7 @@
 class CWnd;
 class QelCopyFolderDlg;
 class QelCopyFolderJournal;
+class QelCopyWorkers;
 class QelFile;
 
 class QelCopyFolder {
@@ -96,6 +98,17 @@ protected:
     bool Do(bool move, QelCopyFolderDlg* dialog);
     bool ProcessObject(bool move, const Chaine& object, FDictionnaryNoCase<Chaine>& names,
                        QelCopyFolderDlg* dialog, bool undo);
+    // Ends a file write of ProcessObject whose result is `code` (0: written): a placeholder it
+    // filled or lost is no longer locking's to remove; a failure gives back what the journal
+    // put aside (but in an undo) and is recorded.
+    bool EndWrite(const Chaine& from, const Chaine& to, bool placeholder, bool undo, int code,
+                  QelCopyFolderDlg* dialog);
+    // Ends the copies the workers finished until at most `leave` are pending, pumping the
+    // window at `position` while it waits; each one done joins `processed`. False when the run
+    // had already failed (`ok` false), a copy failed or the user cancelled: the copies not
+    // started are then dropped and all those under way are waited for.
+    bool TakeCopies(QelCopyWorkers& workers, FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& processed,
+                    QelCopyFolderDlg* dialog, int position, int leave, bool ok);
     // Adds the source descriptor's sections (but "General") to an existing destination
     // descriptor: only those it lacks, unless the overwrite flag is set.
     bool CopyExxContents(const Chaine& source, const Chaine& dest, QelCopyFolderDlg* dialog);
@@ -145,4 +158,6 @@ private:
 
     // What the running operation wrote at the destination, for its undo.
     std::shared_ptr<QelCopyFolderJournal> m_journal;
+    // Where the running copy hands its file copies (null: ProcessObject does them itself).
+    QelCopyWorkers* m_workers = nullptr;
 };

@@ -1,6 +1,9 @@
 // The copy or move run: checks, progress window, locks, processing of each object, the new
 // identity of the destination, and the undo of a run that fails or is cancelled.
 
+#include <chrono>
+#include <optional>
+
 #include "catalogue/QelDynFolders.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelPath.h"
@@ -8,6 +11,7 @@
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderFault.h"
 #include "operations/QelCopyFolderJournal.h"
+#include "operations/QelCopyWorkers.h"
 #include "outside/rizar32/QelFileFunctions.h"
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/LastError.h"
@@ -17,6 +21,8 @@ namespace {
 
 constexpr unsigned kMoving = 64413;
 constexpr unsigned kCopying = 64414;
+// How long the window may wait for a copy to end before it is pumped.
+constexpr std::chrono::milliseconds kPumpInterval(50);
 
 int LastPlatformError(unsigned fallback = ERROR_IO_DEVICE) {
     const unsigned code = QelGetLastError();
@@ -117,17 +123,28 @@ bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
 
     PTableau<Chaine> processed;
     if (ok) {
+        // Copies onto placeholders go to the workers, a few at a time ahead of the progress;
+        // moves rename and are done here.
+        QelCopyWorkers workers;
+        m_workers = move ? nullptr : &workers;
+        const int ahead = 2 * workers.Threads();
         const Chaine label = Chaine::Load(move ? kMoving : kCopying);
         for (int i = 0; i < count && ok; ++i) {
             const Chaine& object = std::as_const(objects)[i];
+            const long submitted = workers.Submitted();
             if (dialog != nullptr && !dialog->Progress(i, label + object)) {
                 ok = false;
-            } else if (ProcessObject(move, object, names, dialog, false)) {
-                processed.Add(object);
-            } else {
+            } else if (!ProcessObject(move, object, names, dialog, false)) {
                 ok = false;
+            } else if (workers.Submitted() == submitted) {
+                processed.Add(object);  // done here
+            }
+            if (ok) {
+                ok = TakeCopies(workers, names, processed, dialog, i, ahead, true);
             }
         }
+        ok = TakeCopies(workers, names, processed, dialog, count, 0, ok);
+        m_workers = nullptr;
         if (ok && dialog != nullptr && !dialog->Progress(count, Chaine())) {
             ok = false;
         }
@@ -233,19 +250,20 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
             return false;
         }
     } else {
-        unsigned fault = QelCopyFolderFault::Check(from, to);
+        const unsigned fault = QelCopyFolderFault::Check(from, to);
+        if (fault == 0 && placeholder && m_workers != nullptr) {
+            m_workers->Submit(object, [from, to] {
+                return QelFileSystem::CopyFileOntoPlaceholder(from, to)
+                           ? 0u
+                           : static_cast<unsigned>(LastPlatformError());
+            });
+            return true;  // TakeCopies ends it
+        }
         const bool written = fault == 0 && (move          ? SafeMoveFileEx(from, to, 3) != 0
                                             : placeholder ? QelFileSystem::CopyFileOntoPlaceholder(from, to)
                                                           : QelFileSystem::CopyFile(from, to, false));
         const int code = written ? 0 : fault != 0 ? static_cast<int>(fault) : LastPlatformError();
-        if (placeholder && (written || !QelPath::FileExists(to) || QelFileSystem::DeleteFile(to))) {
-            RemoveCreated(m_CreatedIndex.Get(to, -1));  // a copy is the journal's to undo
-        }
-        if (!written) {
-            if (!undo) {
-                m_journal->Restore(to);  // the file put aside goes back where it was
-            }
-            SetLastError(code, from + "/" + to, dialog);
+        if (!EndWrite(from, to, placeholder, undo, code, dialog)) {
             return false;
         }
     }
@@ -254,6 +272,55 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
         return false;
     }
     return true;
+}
+
+bool QelCopyFolder::EndWrite(const Chaine& from, const Chaine& to, bool placeholder, bool undo, int code,
+                             QelCopyFolderDlg* dialog) {
+    if (placeholder && (code == 0 || !QelPath::FileExists(to) || QelFileSystem::DeleteFile(to))) {
+        RemoveCreated(m_CreatedIndex.Get(to, -1));  // a copy is the journal's to undo
+    }
+    if (code == 0) {
+        return true;
+    }
+    if (!undo) {
+        m_journal->Restore(to);  // the file put aside goes back where it was
+    }
+    SetLastError(code, from + "/" + to, dialog);
+    return false;
+}
+
+bool QelCopyFolder::TakeCopies(QelCopyWorkers& workers, FDictionnaryNoCase<Chaine>& names,
+                               PTableau<Chaine>& processed, QelCopyFolderDlg* dialog, int position, int leave,
+                               bool ok) {
+    if (!ok) {
+        workers.Cancel();
+    }
+    while (workers.Pending() > (ok ? leave : 0)) {
+        const std::optional<QelCopyWorkers::Result> done = workers.Next(kPumpInterval);
+        if (!done) {
+            if (ok && dialog != nullptr && !dialog->Progress(position, Chaine())) {
+                ok = false;
+                workers.Cancel();
+            }
+            continue;
+        }
+        // A copy cancelled before it started wrote nothing, but its placeholder (whose lock
+        // is closed) goes as a failed copy's does. Only the run's first failure is recorded.
+        const int code = done->ran ? static_cast<int>(done->error) : static_cast<int>(ERROR_CANCELLED);
+        const int firstError = m_nLastError;
+        const Chaine firstFile = m_sLastErrorFile;
+        if (EndWrite(done->object, GetDestPathName(done->object, names), true, false, code,
+                     ok ? dialog : nullptr)) {
+            processed.Add(done->object);
+        } else if (ok) {
+            ok = false;
+            workers.Cancel();
+        } else {
+            m_nLastError = firstError;
+            m_sLastErrorFile = firstFile;
+        }
+    }
+    return ok;
 }
 
 bool QelCopyFolder::CopyExxContents(const Chaine& source, const Chaine& dest, QelCopyFolderDlg* dialog) {
