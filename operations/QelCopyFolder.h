@@ -16,7 +16,8 @@
 // with no sharing, so a file open elsewhere (error 32) stops the run before anything was
 // copied; missing destination files and directories are created in advance (placeholders).
 // Files named "*.lkf" or "*.lck" are never locked, copied or moved. Each file is unlocked just
-// before it is processed. A run that fails or is cancelled is undone: copies deleted, moved
+// before it is processed, but a placeholder, which fills in place under its lock and is
+// unlocked once complete. A run that fails or is cancelled is undone: copies deleted, moved
 // files moved back, files that it replaced and the destination descriptor given back their
 // earlier content, and what locking created removed again. A successful run gives the
 // destination a new folder key ("Demo" = "0") and asks the running application's catalogue to
@@ -133,6 +134,9 @@ private:
     // Releases the lock held on `path`, leaving the file where it is. Its entry stays, empty,
     // so that releasing the locks of a large folder one by one does not move the others.
     void CloseLock(const Chaine& path);
+    // Hands over the open that locks `path` (null when none), leaving its entry empty as
+    // CloseLock does.
+    std::shared_ptr<QelFile> TakeLock(const Chaine& path);
     bool IsLocked(const Chaine& path) const;
     // The undo of a failed run that is not tied to one object: the destination descriptor and
     // fiscal-year directory 0 as they were before the run.

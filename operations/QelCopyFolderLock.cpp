@@ -2,6 +2,8 @@
 // can open a file the run has not processed yet), and the destination files and directories
 // that do not exist yet created in advance, remembered in creation order.
 
+#include <utility>
+
 #include "foundation/QelPath.h"
 #include "operations/QelCopyFolder.h"
 #include "operations/QelCopyFolderDlg.h"
@@ -47,6 +49,11 @@ void QelCopyFolder::CloseLock(const Chaine& path) {
         }
         handle->reset();
     }
+}
+
+std::shared_ptr<QelFile> QelCopyFolder::TakeLock(const Chaine& path) {
+    auto* handle = m_LockHandles.FindValue(path);
+    return handle != nullptr ? std::exchange(*handle, nullptr) : nullptr;
 }
 
 bool QelCopyFolder::IsLocked(const Chaine& path) const {

@@ -15,6 +15,7 @@
 #include "outside/rizar32/QelFileFunctions.h"
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/LastError.h"
+#include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
 
 namespace {
@@ -27,6 +28,17 @@ constexpr std::chrono::milliseconds kPumpInterval(50);
 int LastPlatformError(unsigned fallback = ERROR_IO_DEVICE) {
     const unsigned code = QelGetLastError();
     return static_cast<int>(code != 0 ? code : fallback);
+}
+
+// Fills a placeholder under its lock `held`, which is then released: 0 or the platform's error.
+unsigned CopyOntoPlaceholder(const Chaine& from, const Chaine& to, const std::shared_ptr<QelFile>& held) {
+    const unsigned code = QelFileSystem::CopyFileOntoPlaceholder(from, to, held.get())
+                              ? 0u
+                              : static_cast<unsigned>(LastPlatformError());
+    if (held) {
+        held->Close();
+    }
+    return code;
 }
 
 }  // namespace
@@ -228,12 +240,13 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
     }
     const Chaine from = undo && move ? dest : object;
     const Chaine to = undo && move ? object : dest;
-    // The placeholder that locking created takes the copy itself instead of being deleted and
-    // created again.
+    // The placeholder that locking created takes the copy itself, under the lock locking took,
+    // instead of being deleted and created again.
     const bool placeholder = !undo && !move && created;
     UnlockFile(from, nullptr);
+    std::shared_ptr<QelFile> held;
     if (placeholder) {
-        CloseLock(to);
+        held = TakeLock(to);
     } else {
         UnlockFile(to, nullptr);
     }
@@ -252,17 +265,19 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
     } else {
         const unsigned fault = QelCopyFolderFault::Check(from, to);
         if (fault == 0 && placeholder && m_workers != nullptr) {
-            m_workers->Submit(object, [from, to] {
-                return QelFileSystem::CopyFileOntoPlaceholder(from, to)
-                           ? 0u
-                           : static_cast<unsigned>(LastPlatformError());
-            });
+            m_workers->Submit(object, [from, to, held] { return CopyOntoPlaceholder(from, to, held); });
             return true;  // TakeCopies ends it
         }
-        const bool written = fault == 0 && (move          ? SafeMoveFileEx(from, to, 3) != 0
-                                            : placeholder ? QelFileSystem::CopyFileOntoPlaceholder(from, to)
-                                                          : QelFileSystem::CopyFile(from, to, false));
-        const int code = written ? 0 : fault != 0 ? static_cast<int>(fault) : LastPlatformError();
+        int code = static_cast<int>(fault);
+        if (fault == 0) {
+            if (placeholder) {
+                code = static_cast<int>(CopyOntoPlaceholder(from, to, held));
+            } else if (!(move ? SafeMoveFileEx(from, to, 3) != 0
+                              : QelFileSystem::CopyFile(from, to, false))) {
+                code = LastPlatformError();
+            }
+        }
+        held.reset();
         if (!EndWrite(from, to, placeholder, undo, code, dialog)) {
             return false;
         }

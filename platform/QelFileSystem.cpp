@@ -325,6 +325,38 @@ bool FillPlaceholder(int in, const struct stat& source, int out, const struct st
     return err == 0 || QelFailFromErrno(err);
 }
 
+// CopyFileOntoPlaceholder through a writable open `out` of a held placeholder: filled in place,
+// emptied again on failure.
+bool FillHeld(const Chaine& from, int out, const struct stat& placeholder) {
+    Descriptor in;
+    struct stat src {};
+    std::string source;
+    if (!NativePath::CallOnNative(from, source,
+                                  [&](const std::string& native) { return OpenSource(native, in, src); })) {
+        return false;
+    }
+    if (src.st_dev == placeholder.st_dev && src.st_ino == placeholder.st_ino) {
+        return QelFail(ERROR_SHARING_VIOLATION);  // a file cannot be copied onto itself
+    }
+    const mode_t mode = src.st_mode & 07777;
+    const timespec times[2] = {src.st_atim, src.st_mtim};
+    bool copied = CopyContents(in.Get(), src.st_dev, out, src.st_size);
+    if (copied && (placeholder.st_mode & 07777) != mode && ::fchmod(out, mode) != 0) {
+        copied = QelFailFromErrno(errno);
+    }
+    if (copied && ::futimens(out, times) != 0) {
+        copied = QelFailFromErrno(errno);
+    }
+    if (copied) {
+        return Succeed();
+    }
+    const unsigned error = QelGetLastError();
+    if (::ftruncate(out, 0) != 0) {
+        // The first error is the one to report; the owner removes the placeholder either way.
+    }
+    return QelFail(error);
+}
+
 }  // namespace
 
 bool GetAttributes(const Chaine& path, Attributes& attributes) {
@@ -425,8 +457,24 @@ bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
     return CopyNative(source, target, failIfExists, false);
 }
 
-bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to) {
+bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held) {
     QelOpenFileLimit::RaiseOnce();
+    struct stat kept {};
+    if (held != nullptr && held->IsOpen() && ::fstat(held->Descriptor(), &kept) == 0 &&
+        S_ISREG(kept.st_mode) && kept.st_size == 0 && kept.st_nlink == 1) {
+        // A writable open of the file itself (through /proc, whatever its name is now); the
+        // lock stays on the held open.
+        const std::string self = "/proc/self/fd/" + std::to_string(held->Descriptor());
+        Descriptor out(::open(self.c_str(), O_WRONLY | O_CLOEXEC));
+        struct stat opened {};
+        if (out.Get() >= 0 && ::fstat(out.Get(), &opened) == 0 && opened.st_dev == kept.st_dev &&
+            opened.st_ino == kept.st_ino) {
+            return FillHeld(from, out.Get(), kept);
+        }
+    }
+    if (held != nullptr) {
+        held->Close();
+    }
     const std::string source = NativePath::ToNative(from);
     std::string target;
     Descriptor out;

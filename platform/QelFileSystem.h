@@ -9,6 +9,8 @@
 
 #include "foundation/Chaine.h"
 
+class QelFile;
+
 namespace QelFileSystem {
 
 // MoveFileEx flags.
@@ -50,12 +52,18 @@ bool DeleteFile(const Chaine& path);
 bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists);
 
 // CopyFile without failIfExists onto `to`, an empty file that this process created to hold the
-// name (a locked placeholder) and has closed: the placeholder itself takes the copy, under a
-// hidden name beside `to` until complete, so that no file is deleted and created again (after
-// many deletions, creating files is slow on some file systems) and the target never shows a
-// partial copy. Where `to` is not an empty file of its own, CopyFile(from, to, false). After a
-// failed copy the placeholder is either gone or still empty under its name.
-bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to);
+// name (a locked placeholder): the placeholder itself takes the copy, so that no file is deleted
+// and created again (after many deletions, creating files is slow on some file systems).
+// - `held` is the open that still locks the placeholder: the file is filled in place through
+//   a writable open of its own, under that lock, so that no other open through the layer sees
+//   it before it is complete, and its name never changes. The lock stays with `held`. A copy
+//   interrupted by a crash leaves the file partly written under its name (the lock goes with
+//   the process).
+// - Without `held` (the placeholder has been closed) the copy fills it under a hidden name
+//   beside `to` and takes the name when complete.
+// Where `to` is not an empty file of its own, CopyFile(from, to, false) (`held` is closed
+// first). After a failed copy the placeholder is either gone or still empty under its name.
+bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held = nullptr);
 
 // Forces everything written to the file system that holds `path` to the disk (syncfs), for
 // the end of a run of copies.

@@ -1,6 +1,7 @@
 // The copy engine on a folder of 1,000 files (200 MB in all, in ten fiscal years): Copy against
 // `cp -r` of the same tree, and Move within one file system against `mv` of the folder, in one
-// run. The ratios engine / baseline are printed at the end (goal for the copy: at most 1.2).
+// run. The ratios engine / baseline are printed at the end; the program exits with 1 when the
+// copy's is above 1.2.
 //
 // The move baseline renames one directory; the engine locks and moves the folder file by file,
 // so that a file in use stops it before anything moved and a failure can be moved back.
@@ -156,13 +157,17 @@ BENCHMARK(BM_EngineCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetiti
 BENCHMARK(BM_Mv)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(BM_EngineMove)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
-void PrintRatio(const RatioReporter& reporter, const char* what, const char* engine, const char* baseline,
-                const char* goal) {
+// Prints engine / baseline; the ratio, or 0 when either did not run.
+double PrintRatio(const RatioReporter& reporter, const char* what, const char* engine, const char* baseline,
+                  const char* goal) {
     const double ratio = reporter.Ratio(engine, baseline);
     if (ratio > 0) {
         std::printf("ratio %s: %.2f%s\n", what, ratio, goal);
     }
+    return ratio;
 }
+
+constexpr double kCopyLimit = 1.2;
 
 }  // namespace
 
@@ -172,10 +177,11 @@ int main(int argc, char** argv) {
     SilentUser user;
     ScopedHeadlessBackend backend(user);
     RatioReporter reporter({"--benchmark_enable_random_interleaving=true"});
-    const bool ran = reporter.RunBenchmarks(argc, argv);
-    if (ran) {
-        PrintRatio(reporter, "Copy / cp -r", "BM_EngineCopy", "BM_CpRecursive", " (goal: at most 1.2)");
-        PrintRatio(reporter, "Move / mv", "BM_EngineMove", "BM_Mv", "");
+    if (!reporter.RunBenchmarks(argc, argv)) {
+        return 1;
     }
-    return ran ? 0 : 1;
+    const double copy =
+        PrintRatio(reporter, "Copy / cp -r", "BM_EngineCopy", "BM_CpRecursive", " (goal: at most 1.2)");
+    PrintRatio(reporter, "Move / mv", "BM_EngineMove", "BM_Mv", "");
+    return copy > kCopyLimit ? 1 : 0;
 }

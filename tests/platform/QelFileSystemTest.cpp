@@ -179,6 +179,43 @@ TEST(QelFileSystemCopy, APlaceholderTakesTheCopyItselfAndAnyOtherTargetIsReplace
     EXPECT_EQ(Listing(dir.Path() / "dst"), (std::vector<std::string>{"Data.btr", "b.txt", "c.txt"}));
 }
 
+TEST(QelFileSystemCopy, AHeldPlaceholderFillsInPlaceUnderItsLockAndAFailureLeavesItEmpty) {
+    TempDir dir;
+    const fs::path source = dir.Write("src/Data.btr", std::string(300000, 'h'));
+    ::chmod(source.c_str(), 0640);
+    const timespec times[2] = {{1000000000, 0}, {1234567890, 500}};
+    ::utimensat(AT_FDCWD, source.c_str(), times, 0);
+    ::mkdir((dir.Path() / "dst").c_str(), 0755);
+
+    QelFile held;
+    ASSERT_TRUE(held.Open(dir.Family("dst\\Data.btr"), QelFile::GenericRead, QelFile::ShareNone,
+                          QelFile::Disposition::OpenAlways));
+    struct stat before {};
+    ASSERT_EQ(::fstat(held.Descriptor(), &before), 0);
+    ASSERT_TRUE(CopyFileOntoPlaceholder(dir.Family("src\\data.btr"), dir.Family("dst\\Data.btr"), &held));
+    EXPECT_EQ(QelGetLastError(), ERROR_SUCCESS);
+    EXPECT_TRUE(held.IsOpen());
+    EXPECT_TRUE(QelFile::IsInUse(dir.Family("dst\\Data.btr"))) << "the lock stays while it is held";
+    EXPECT_EQ(dir.Read("dst/Data.btr"), std::string(300000, 'h'));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.Path() / "dst/Data.btr").c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+    held.Close();
+    EXPECT_FALSE(QelFile::IsInUse(dir.Family("dst\\Data.btr")));
+
+    QelFile other;
+    ASSERT_TRUE(other.Open(dir.Family("dst\\c.txt"), QelFile::GenericRead, QelFile::ShareNone,
+                           QelFile::Disposition::OpenAlways));
+    EXPECT_FALSE(CopyFileOntoPlaceholder(dir.Family("src\\none.txt"), dir.Family("dst\\c.txt"), &other));
+    EXPECT_EQ(QelGetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(other.IsOpen());
+    other.Close();
+    EXPECT_EQ(dir.Read("dst/c.txt"), "");
+    EXPECT_EQ(Listing(dir.Path() / "dst"), (std::vector<std::string>{"Data.btr", "c.txt"}));
+}
+
 TEST(QelFileSystemMove, RenamesReplacesAndChangesCase) {
     TempDir dir;
     dir.Write("a.txt", "A");
