@@ -32,6 +32,14 @@ QelFile HoldExclusively(const Chaine& path) {
     return f;
 }
 
+// "src/Data.btr" with mode 0640 and a modification time of 1234567890 s, which copies must keep.
+void WriteSource(TempDir& dir, const std::string& contents) {
+    const fs::path source = dir.Write("src/Data.btr", contents);
+    ::chmod(source.c_str(), 0640);
+    const timespec times[2] = {{1000000000, 0}, {1234567890, 500}};
+    ::utimensat(AT_FDCWD, source.c_str(), times, 0);
+}
+
 }  // namespace
 
 TEST(QelFileSystemDirectories, CreateAndRemoveReportWindowsCodes) {
@@ -143,10 +151,7 @@ TEST(QelFileSystemCopy, FailIfExistsKeepsTheTargetOtherwiseItIsReplaced) {
 
 TEST(QelFileSystemCopy, APlaceholderTakesTheCopyItselfAndAnyOtherTargetIsReplaced) {
     TempDir dir;
-    const fs::path source = dir.Write("src/Data.btr", std::string(300000, 'd'));
-    ::chmod(source.c_str(), 0640);
-    const timespec times[2] = {{1000000000, 0}, {1234567890, 500}};
-    ::utimensat(AT_FDCWD, source.c_str(), times, 0);
+    WriteSource(dir, std::string(300000, 'd'));
     const fs::path placeholder = dir.Write("dst/Data.btr", "");
     struct stat before {};
     ASSERT_EQ(::stat(placeholder.c_str(), &before), 0);
@@ -181,10 +186,7 @@ TEST(QelFileSystemCopy, APlaceholderTakesTheCopyItselfAndAnyOtherTargetIsReplace
 
 TEST(QelFileSystemCopy, AHeldPlaceholderFillsInPlaceUnderItsLockAndAFailureLeavesItEmpty) {
     TempDir dir;
-    const fs::path source = dir.Write("src/Data.btr", std::string(300000, 'h'));
-    ::chmod(source.c_str(), 0640);
-    const timespec times[2] = {{1000000000, 0}, {1234567890, 500}};
-    ::utimensat(AT_FDCWD, source.c_str(), times, 0);
+    WriteSource(dir, std::string(300000, 'h'));
     ::mkdir((dir.Path() / "dst").c_str(), 0755);
 
     QelFile held;
