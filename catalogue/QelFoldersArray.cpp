@@ -7,7 +7,7 @@
 #include "foundation/CaseFolding.h"
 #include "foundation/QelPath.h"
 #include "outside/qeldico/DDicoHandler.h"
-#include "outside/rizar32/SpecialQelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
 
 using Lock = std::lock_guard<QelCriticalSection>;
 

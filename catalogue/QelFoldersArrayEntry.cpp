@@ -10,7 +10,7 @@
 #include "outside/qeldico/DDicoHandler.h"
 #include "outside/qeltools/QelCancellableThread.h"
 #include "outside/rizar32/CCryptPassword.h"
-#include "outside/rizar32/SpecialQelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
 
 using Lock = std::lock_guard<QelCriticalSection>;
 

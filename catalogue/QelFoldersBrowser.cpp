@@ -3,7 +3,7 @@
 #include "folder/QelFolder.h"
 #include "outside/qeltools/QelCancellableThread.h"
 #include "outside/rizar32/FileIterator.h"
-#include "outside/rizar32/SpecialQelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
 
 QelFoldersBrowser::QelFoldersBrowser()
     : m_roots{SpecialQelPath::Get(SpecialQelPath::kDemoFolders, SpecialQelPath::kActionCreate),

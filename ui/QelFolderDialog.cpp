@@ -7,7 +7,7 @@
 #include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/CCryptPassword.h"
 #include "outside/rizar32/QelFileFunctions.h"
-#include "outside/rizar32/SpecialQelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
 #include "platform/window/QelMessageBox.h"
 #include "ui/QelFolderPasswordDlg.h"
 

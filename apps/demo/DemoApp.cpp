@@ -7,7 +7,7 @@
 #include "apps/samples/SampleFolders.h"
 #include "catalogue/QelDynFolders.h"
 #include "foundation/QelAppVariables.h"
-#include "outside/rizar32/SpecialQelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
 #include "platform/QelSettings.h"
 
 namespace DemoApp {

@@ -9,7 +9,7 @@
 #include "operations/QelDelExercices.h"
 #include "outside/qeltools/MaintenancePassword.h"
 #include "outside/qeltools/RecurseCreateDirectory.h"
-#include "outside/rizar32/SpecialQelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
 #include "platform/QelSettings.h"
 #include "platform/window/CDataExchange.h"
 #include "platform/window/QelMessageBox.h"

@@ -19,7 +19,7 @@
 #include "foundation/QelPath.h"
 #include "foundation/QelResources.h"
 #include "outside/qeltools/MaintenancePassword.h"
-#include "outside/rizar32/SpecialQelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
 #include "platform/NativePath.h"
 #include "platform/window/CCheckListBox.h"
 #include "platform/window/CListBox.h"

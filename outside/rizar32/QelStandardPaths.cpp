@@ -1,4 +1,4 @@
-#include "outside/rizar32/SpecialQelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "outside/rizar32/SpecialQelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SpecialQelPathTest : public ::testing::Test {
+class QelStandardPathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", m_dir.Path().c_str(), 1);
@@ -31,7 +31,7 @@ protected:
     TempDir m_dir;
 };
 
-TEST_F(SpecialQelPathTest, DefaultsLieBelowTheUserDataDirectory) {
+TEST_F(QelStandardPathsTest, DefaultsLieBelowTheUserDataDirectory) {
     const struct {
         int id;
         const char* leaf;
@@ -47,14 +47,14 @@ TEST_F(SpecialQelPathTest, DefaultsLieBelowTheUserDataDirectory) {
     EXPECT_EQ(SpecialQelPath::Get(0, 0), Chaine());
 }
 
-TEST_F(SpecialQelPathTest, SettingsOverrideTheDefaults) {
+TEST_F(QelStandardPathsTest, SettingsOverrideTheDefaults) {
     ::setenv("QEL_FOLDERS_DIR", (m_dir.Path() / "Shared/Folders/").c_str(), 1);
     EXPECT_EQ(SpecialQelPath::Get(6, 1), m_dir.Family("Shared/Folders"));
     EXPECT_TRUE(fs::is_directory(m_dir.Path() / "Shared/Folders"));
     EXPECT_EQ(SpecialQelPath::Get(5, 0), m_dir.Family("qel/Demo"));
 }
 
-TEST_F(SpecialQelPathTest, LegacyDirectoriesAreEmptyUnlessSet) {
+TEST_F(QelStandardPathsTest, LegacyDirectoriesAreEmptyUnlessSet) {
     for (int id : {1, 4, 5}) {
         EXPECT_EQ(SpecialQelPath::Get(id), Chaine()) << id;
     }
