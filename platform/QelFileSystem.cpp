@@ -303,8 +303,8 @@ int RenameBeside(const std::string& from, const std::string& to, bool noReplace)
 }
 
 // CopyFileOntoPlaceholder once the placeholder is open (`out`) and put aside under `hidden`.
-bool FillPlaceholder(int in, const struct stat& source, int out, const struct stat& placeholder,
-                     const std::string& hidden, const std::string& to) {
+// Gives the placeholder `out` the contents, permissions and times of the source `in`.
+bool FillFrom(int in, const struct stat& source, int out, const struct stat& placeholder) {
     if (!CopyContents(in, source.st_dev, out, source.st_size)) {
         return false;
     }
@@ -313,8 +313,13 @@ bool FillPlaceholder(int in, const struct stat& source, int out, const struct st
         return QelFailFromErrno(errno);
     }
     const timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::futimens(out, times) != 0) {
-        return QelFailFromErrno(errno);
+    return ::futimens(out, times) == 0 || QelFailFromErrno(errno);
+}
+
+bool FillPlaceholder(int in, const struct stat& source, int out, const struct stat& placeholder,
+                     const std::string& hidden, const std::string& to) {
+    if (!FillFrom(in, source, out, placeholder)) {
+        return false;
     }
     int err = RenameBeside(hidden, to, true);
     if (err == EEXIST) {
@@ -338,16 +343,7 @@ bool FillHeld(const Chaine& from, int out, const struct stat& placeholder) {
     if (src.st_dev == placeholder.st_dev && src.st_ino == placeholder.st_ino) {
         return QelFail(ERROR_SHARING_VIOLATION);  // a file cannot be copied onto itself
     }
-    const mode_t mode = src.st_mode & 07777;
-    const timespec times[2] = {src.st_atim, src.st_mtim};
-    bool copied = CopyContents(in.Get(), src.st_dev, out, src.st_size);
-    if (copied && (placeholder.st_mode & 07777) != mode && ::fchmod(out, mode) != 0) {
-        copied = QelFailFromErrno(errno);
-    }
-    if (copied && ::futimens(out, times) != 0) {
-        copied = QelFailFromErrno(errno);
-    }
-    if (copied) {
+    if (FillFrom(in.Get(), src, out, placeholder)) {
         return Succeed();
     }
     const unsigned error = QelGetLastError();
