@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "catalogue/QelFolderIdentity.h"
 #include "catalogue/QelFoldersArrayCatalogue.h"
 #include "folder/QelFolder.h"
-#include "foundation/CaseFolding.h"
 #include "foundation/QelPath.h"
 #include "outside/qeldico/DDicoHandler.h"
 #include "outside/rizar32/QelStandardPaths.h"
@@ -19,27 +19,33 @@ void QelFoldersArray::CCatalogue::DeleteEntries() {
         delete entry;
     }
     entries.RemoveAll();
-    byPath.clear();
+    byIdentity.clear();
+    byFolded.clear();
 }
 
-namespace {
-std::string PathKey(std::string_view path) {
-    std::string key(path);
-    for (char& c : key) {
-        c = static_cast<char>(CaseFolding::Fold(static_cast<unsigned char>(c)));
+QelFoldersArray::Entry* QelFoldersArray::CCatalogue::Find(
+    const QelFolderIdentity::Resolution& resolved) const {
+    if (const auto found = byIdentity.find(resolved.identity); found != byIdentity.end()) {
+        return found->second;
     }
-    return key;
-}
-}  // namespace
-
-QelFoldersArray::Entry* QelFoldersArray::CCatalogue::Find(std::string_view path) const {
-    const auto found = byPath.find(PathKey(path));
-    return found != byPath.end() ? found->second : nullptr;
+    if (resolved.onDisk) {
+        return nullptr;
+    }
+    Entry* first = nullptr;
+    const auto [begin, end] = byFolded.equal_range(QelFolderIdentity::Folded(resolved.identity));
+    for (auto it = begin; it != end; ++it) {
+        if (first == nullptr || it->second->m_serial < first->m_serial) {
+            first = it->second;
+        }
+    }
+    return first;
 }
 
 void QelFoldersArray::CCatalogue::Append(Entry* entry) {
+    entry->m_serial = static_cast<unsigned>(byIdentity.size());
     entries.Add(entry);
-    byPath.emplace(PathKey(Chaine::ViewOf(entry->Folder().GetIniPath())), entry);
+    byIdentity.emplace(entry->Identity(), entry);
+    byFolded.emplace(QelFolderIdentity::Folded(entry->Identity()), entry);
 }
 
 unsigned long QelFoldersArray::CCatalogue::AddRef() {
@@ -98,11 +104,12 @@ unsigned long QelFoldersArray::EntryReleaseRef() const {
 // --- The list ---
 
 QelFoldersArray::Entry* QelFoldersArray::AddEntry(const QelFolder& folder) {
-    const Chaine path = folder.GetIniPath();
+    // Resolved on disk before the lock is taken.
+    QelFolderIdentity::Resolution resolved = QelFolderIdentity::Resolve(Chaine(folder.GetIniPath()));
     const Lock lock(m_catalogue->lock);
-    Entry* found = m_catalogue->Find(path.View());
+    Entry* found = m_catalogue->Find(resolved);
     if (found == nullptr) {
-        found = new Entry(this, folder);
+        found = new Entry(this, folder, std::move(resolved.identity));
         m_catalogue->Append(found);
     }
     found->AddRef();
@@ -165,9 +172,10 @@ QelFoldersArray::CSnapshot QelFoldersArray::Items(unsigned long filters, const C
 }
 
 QelFoldersArray::CSnapshot QelFoldersArray::Get(const Chaine& path) const {
+    const QelFolderIdentity::Resolution identity = QelFolderIdentity::Resolve(path);
     CSnapshot snapshot;
     const Lock lock(m_catalogue->lock);
-    if (Entry* entry = m_catalogue->Find(path.View())) {
+    if (Entry* entry = m_catalogue->Find(identity)) {
         snapshot.Add(entry);
     }
     return snapshot;
@@ -182,8 +190,9 @@ QelFoldersArray::CSnapshot QelFoldersArray::Get(std::uint64_t key) const {
 }
 
 const QelFoldersArray::Entry* QelFoldersArray::Get(const Chaine& path, int exercice) const {
+    const QelFolderIdentity::Resolution identity = QelFolderIdentity::Resolve(path);
     const Lock lock(m_catalogue->lock);
-    const Entry* entry = m_catalogue->Find(path.View());
+    const Entry* entry = m_catalogue->Find(identity);
     return entry != nullptr && (!m_catalogue->usesExercices || entry->RecentExercice() == exercice) ? entry
                                                                                                     : nullptr;
 }
@@ -193,8 +202,9 @@ const QelFoldersArray::Entry* QelFoldersArray::Get(const QelFolder& folder, int 
 }
 
 bool QelFoldersArray::Exist(const Chaine& path) const {
+    const QelFolderIdentity::Resolution identity = QelFolderIdentity::Resolve(path);
     const Lock lock(m_catalogue->lock);
-    return m_catalogue->Find(path.View()) != nullptr;
+    return m_catalogue->Find(identity) != nullptr;
 }
 
 bool QelFoldersArray::Exist(const Chaine& path, int exercice) const {

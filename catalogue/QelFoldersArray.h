@@ -72,8 +72,9 @@ public:
     QelFoldersArray& operator=(const QelFoldersArray&) = delete;
 
     // --- The list ---
-    // The entry of folder's descriptor path (ignoring case), appended at the end when there is
-    // none; with one reference for the caller, who must Release it.
+    // The entry of the folder's identity (QelFolderIdentity: its real location, so every spelling
+    // of one folder finds one entry), appended at the end when there is none; with one reference
+    // for the caller, who must Release it.
     Entry* AddEntry(const QelFolder& folder);
     // Moves the entry to position 0 (nothing when it is there already or not in the catalogue);
     // its change number is not touched.
@@ -88,7 +89,7 @@ public:
     // --- Snapshots (each entry with one reference) ---
     // Every entry that the filter flags and the application short name accept, in catalogue order.
     CSnapshot Items(unsigned long filters, const Chaine& shortName) const;
-    // Every entry of the descriptor path (ignoring case) / of the folder's path / of the key.
+    // Every entry of the descriptor path's identity / of the folder's / of the key.
     CSnapshot Get(const Chaine& path) const;
     CSnapshot Get(const QelFolder& folder) const;
     CSnapshot Get(std::uint64_t key) const;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "catalogue/QelFolderIdentity.h"
 #include "catalogue/QelFoldersArray.h"
 #include "foundation/PTableau.h"
 #include "platform/QelCriticalSection.h"
@@ -22,8 +23,10 @@ struct QelFoldersArray::CCatalogue {
 
     // Deletes every entry; the lock is held.
     void DeleteEntries();
-    // The entry of a descriptor path (ignoring case), or null; the lock must be held.
-    Entry* Find(std::string_view path) const;
+    // The entry of a folder identity (QelFolderIdentity), or null; the lock must be held. For a
+    // path that does not exist on disk, an entry whose identity differs only in case is taken
+    // (the first made), as the disk cannot tell which folder was meant.
+    Entry* Find(const QelFolderIdentity::Resolution& resolved) const;
     // Appends a new entry; the lock must be held.
     void Append(Entry* entry);
     unsigned NextChange() { return changeCounter.fetch_add(1); }
@@ -32,9 +35,10 @@ struct QelFoldersArray::CCatalogue {
 
     mutable QelCriticalSection lock;
     PTableau<Entry*> entries;  // catalogue order, most recently used first
-    // The same entries by folded descriptor path: paths are unique ignoring case, so a lookup
-    // finds what a walk through the list would.
-    std::unordered_map<std::string, Entry*> byPath;
+    // The same entries by folder identity, which is unique within the catalogue, and by folded
+    // identity (then in the order they were made).
+    std::unordered_map<std::string, Entry*> byIdentity;
+    std::unordered_multimap<std::string, Entry*> byFolded;
     const CApplications applications;
     const bool usesExercices;
     std::uint32_t refCount = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "catalogue/QelFolderIdentity.h"
 #include "catalogue/QelFoldersArrayCatalogue.h"
 #include "folder/sInfos.h"
 #include "foundation/CaseFolding.h"
@@ -25,8 +26,12 @@ bool IsPlainDicoName(const Chaine& dicoFileName) {
 }  // namespace
 
 QelFoldersArray::Entry::Entry(QelFoldersArray* owner, const QelFolder& folder)
+    : Entry(owner, folder, QelFolderIdentity::Of(Chaine(folder.GetIniPath()))) {}
+
+QelFoldersArray::Entry::Entry(QelFoldersArray* owner, const QelFolder& folder, std::string identity)
     : m_owner(owner->m_catalogue.get()),
       m_folder(folder.GetIniPath()),
+      m_identity(std::move(identity)),
       m_raisonSociale(QelPath::FileTitle(Chaine(folder.GetIniPath()))),
       m_change(m_owner->NextChange()) {}
 

@@ -18,6 +18,7 @@
 // and the later one wins. The folder's descriptor path never changes.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "catalogue/QelFoldersArray.h"
@@ -58,6 +59,9 @@ public:
     unsigned long Release() override;
 
     // --- Readers ---
+    // The folder's identity (QelFolderIdentity::Of its descriptor path when the entry was made):
+    // what makes two entries two folders. Never changes.
+    const std::string& Identity() const { return m_identity; }
     // The folder as given at construction. Members of QelFolder report through its last error:
     // copy it (or build one on GetIniPath) before calling them from several threads.
     const QelFolder& Folder() const;
@@ -161,6 +165,10 @@ private:
 
     using Exercices_t = FSortedMap<int, sExerciceInfos>;
 
+    // The entry of a folder whose identity is already known (the catalogue resolves it before
+    // taking its lock).
+    Entry(QelFoldersArray* owner, const QelFolder& folder, std::string identity);
+
     // Replaces the fiscal-year list unless it is equal, then validates 0x20 | 0x40.
     void SetExercices(const Exercices_t& exercices);
     // Takes a new change number (the entry's lock held).
@@ -181,6 +189,8 @@ private:
     QelFoldersArray::CCatalogue* const m_owner;
     std::uint32_t m_valid = 0;
     const QelFolder m_folder;
+    const std::string m_identity;
+    unsigned m_serial = 0;  // the order in which the catalogue made its entries
     int m_recentExercice = -1;
     bool m_isDemo = false;
     bool m_hasPassword = false;

@@ -1,0 +1,113 @@
+#include "catalogue/QelFolderIdentity.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/NativePath.h"
+
+namespace QelFolderIdentity {
+namespace {
+
+// The non-empty components of text between any of the separators.
+std::vector<std::string> Split(std::string_view text, std::string_view separators) {
+    std::vector<std::string> parts;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of(separators, pos), text.size());
+        if (end > pos) {
+            parts.emplace_back(text.substr(pos, end - pos));
+        }
+        pos = end + 1;
+    }
+    return parts;
+}
+
+bool RealPath(const std::string& path, std::string& real) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved) {
+        return false;
+    }
+    real = resolved.get();
+    return true;
+}
+
+// The real path of the deepest directory (or file) that exists among the first components of
+// the path, as components; `existing` gets how many of the path's components it stands for.
+std::vector<std::string> ExistingBase(const Chaine& path, std::size_t& existing) {
+    const std::string native = NativePath::ToNative(path);
+    const bool absolute = native.front() == '/';
+    const std::vector<std::string> parts = Split(native, "/");
+    for (existing = parts.size();; --existing) {
+        std::string prefix = absolute ? "/" : ".";
+        for (std::size_t i = 0; i < existing; ++i) {
+            prefix += (i == 0 && absolute) ? "" : "/";
+            prefix += parts[i];
+        }
+        std::string real;
+        if (RealPath(prefix, real)) {
+            return Split(real, "/");
+        }
+        if (existing == 0) {
+            return {};  // a relative path whose current directory is gone
+        }
+    }
+}
+
+}  // namespace
+
+std::string Of(const Chaine& path) {
+    return Resolve(path).identity;
+}
+
+Resolution Resolve(const Chaine& path) {
+    const std::vector<std::string> written = Split(path.View(), "\\/");
+    const bool mapped = !path.IsEmpty() && !NativePath::HasNoMapping(path);
+    std::size_t existing = 0;
+    std::vector<std::string> parts = mapped ? ExistingBase(path, existing) : std::vector<std::string>();
+    Resolution resolution;
+    resolution.onDisk = mapped && existing == written.size();
+    // The components below the existing base line up with the written ones: resolving the case
+    // keeps every component in its place.
+    for (std::size_t i = existing; i < written.size(); ++i) {
+        if (written[i] == ".") {
+            continue;
+        }
+        if (written[i] == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+            continue;
+        }
+        parts.push_back(CodePage::Utf8From1252(written[i]));
+    }
+    std::string& identity = resolution.identity;
+    identity = mapped ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        identity += i == 0 ? "" : "/";
+        identity += parts[i];
+    }
+    return resolution;
+}
+
+std::string Folded(std::string_view identity) {
+    std::string folded(identity);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        auto c = static_cast<unsigned char>(folded[i]);
+        if (c >= 'A' && c <= 'Z') {
+            folded[i] = static_cast<char>(c - 'A' + 'a');
+        } else if (c == 0xC3 && i + 1 < folded.size()) {
+            // U+00C0..U+00DE (but U+00D7, the multiplication sign) are the capitals of U+00E0..
+            auto next = static_cast<unsigned char>(folded[i + 1]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) {
+                folded[i + 1] = static_cast<char>(next + 0x20);
+            }
+            ++i;
+        }
+    }
+    return folded;
+}
+
+}  // namespace QelFolderIdentity

@@ -1,0 +1,47 @@
+#pragma once
+// The identity of a folder: where its descriptor really lies on disk, in one spelling.
+//
+// A catalogue holds one entry per identity, and everything that keeps folders apart (the recent
+// list, the ticks of a check list) compares identities, never path texts. Paths that name one
+// file give one identity:
+//
+//     "/data/Acme/Acme.qel", "\data\Acme\Acme.qel", "/data/./Acme//Acme.qel",
+//     "/data/x/../Acme/Acme.qel", "/data/ACME/acme.qel" (when only "Acme" exists)
+//
+// while "/data/Acme/Acme.qel" and "/data/acme/acme.qel" are two identities when both folders
+// exist (names that differ only in case are two files here).
+//
+// The path is resolved component by component: the exact name when it exists, else the name
+// found ignoring case; then the deepest existing directory is replaced by its real path
+// (symbolic links, "." and ".." resolved, relative paths made absolute). The components below
+// it, which do not exist (or no longer exist), are taken as written with "." and ".." applied,
+// so a folder removed from disk keeps the identity it had. A path with a drive letter or a
+// network share, which has no place on disk here, is identified by its text in the same way.
+//
+// The identity is a UTF-8 text meant for comparison only (it is not a family path and is never
+// shown); it is computed on the disk at the moment of the call. Where the disk cannot decide (a
+// path that does not exist), the catalogue also finds an entry whose identity differs only in
+// case (Folded).
+
+#include <string>
+#include <string_view>
+
+#include "foundation/Chaine.h"
+
+namespace QelFolderIdentity {
+
+// The identity of the folder of a descriptor path (or of any file or directory path).
+std::string Of(const Chaine& path);
+
+// The identity, and whether the whole path exists on disk.
+struct Resolution {
+    std::string identity;
+    bool onDisk = false;
+};
+Resolution Resolve(const Chaine& path);
+
+// An identity with the case of its letters folded (ASCII and the Latin-1 letters), to find an
+// entry by a path that does not exist as written.
+std::string Folded(std::string_view identity);
+
+}  // namespace QelFolderIdentity

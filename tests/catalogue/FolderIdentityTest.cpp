@@ -1,0 +1,131 @@
+// The identity of a folder: every spelling of one folder on disk is one entry of a catalogue,
+// and two folders whose names differ only in case are two.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/QelFolderIdentity.h"
+#include "catalogue/QelFoldersArray.h"
+#include "catalogue/QelFoldersBrowser.h"
+#include "catalogue/QelFoldersMRU.h"
+#include "folder/QelFolder.h"
+#include "outside/qeltools/QelRegKey.h"
+#include "tests/catalogue/CatalogueFixture.h"
+
+namespace {
+
+using Entry = QelFoldersArray::Entry;
+
+class FolderIdentityTest : public CatalogueFixture {
+protected:
+    FolderIdentityTest() {
+        m_acme = Build(FoldersDir(), "Acme");
+        m_lower = BuildBeside("acme");
+        m_beta = Build(FoldersDir(), "Beta");
+    }
+    // A folder whose name differs from an existing one only in case (the library's own
+    // directory creation would find the existing one): built under another name, then renamed.
+    Chaine BuildBeside(const std::string& name) {
+        Build(FoldersDir(), "Other");
+        const std::filesystem::path folders = m_temp.Path() / "folders";
+        std::filesystem::rename(folders / "Other" / "Other.qel", folders / "Other" / (name + ".qel"));
+        std::filesystem::rename(folders / "Other", folders / name);
+        return FoldersDir() + "/" + name.c_str() + "/" + name.c_str() + ".qel";
+    }
+    // The folders directory in the family's form, with "\" between its components.
+    Chaine Backslashed(const char* relative) const {
+        Chaine path = FoldersDir() + "/" + relative;
+        path.Replace('/', '\\');
+        return path;
+    }
+
+    Chaine m_acme, m_lower, m_beta;
+};
+
+TEST_F(FolderIdentityTest, SpellingsOfOneFolderGiveOneIdentity) {
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(m_temp.Path());
+    std::filesystem::create_directory(m_temp.Path() / "elsewhere");
+    std::filesystem::create_directory_symlink(m_temp.Path() / "folders" / "Beta", m_temp.Path() / "link");
+    const std::string beta = QelFolderIdentity::Of(m_beta);
+    const std::string folders = std::filesystem::canonical(m_temp.Path() / "folders").string();
+    struct Case {
+        Chaine path;
+        std::string identity;
+    };
+    const std::vector<Case> cases = {
+        {Backslashed("Beta\\Beta.qel"), beta},
+        {FoldersDir() + "/./Beta//Beta.qel", beta},
+        {FoldersDir() + "/Acme/../Beta/Beta.qel", beta},
+        {FoldersDir() + "/missing/../Beta/Beta.qel", beta},
+        {FoldersDir() + "/Beta/Beta.qel/", beta},
+        {FoldersDir() + "/BETA/beta.QEL", beta},  // found ignoring case: only Beta exists
+        {"folders/Beta/Beta.qel", beta},          // relative to the current directory
+        {Chaine(m_temp.Family("link/Beta.qel")), beta},
+        {FoldersDir() + "/Acme/Acme.qel", QelFolderIdentity::Of(m_acme)},
+        {FoldersDir() + "/acme/acme.qel", QelFolderIdentity::Of(m_lower)},
+        // Missing components stay as written, with "." and ".." applied.
+        {FoldersDir() + "/Gone/./x/../Gone.qel", folders + "/Gone/Gone.qel"},
+        {"C:\\Data\\Acme\\Acme.qel", "C:/Data/Acme/Acme.qel"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QelFolderIdentity::Of(c.path), c.identity) << c.path.ToUtf8();
+    }
+    EXPECT_NE(QelFolderIdentity::Of(m_acme), QelFolderIdentity::Of(m_lower));
+    EXPECT_TRUE(QelFolderIdentity::Resolve(m_beta).onDisk);
+    EXPECT_FALSE(QelFolderIdentity::Resolve(FoldersDir() + "/Gone/Gone.qel").onDisk);
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(FolderIdentityTest, CatalogueHoldsOneEntryPerFolder) {
+    QelFoldersArray catalogue(Apps(), true, "");
+    const auto add = [&](const Chaine& path) {
+        Entry* entry = catalogue.AddEntry(QelFolder(path));
+        entry->Release();
+        return entry;
+    };
+    Entry* acme = add(m_acme);
+    Entry* lower = add(m_lower);
+    EXPECT_NE(acme, lower);
+    EXPECT_EQ(add(Backslashed("Acme\\Acme.qel")), acme);
+    EXPECT_EQ(add(FoldersDir() + "/./acme/../Acme/Acme.qel"), acme);
+    EXPECT_EQ(add(FoldersDir() + "/acme/acme.qel"), lower);
+    EXPECT_EQ(catalogue.Count(), 2);
+    EXPECT_EQ(catalogue.Get(Backslashed("acme\\acme.qel")).Size(), 1u);
+    EXPECT_EQ(catalogue.Get(Backslashed("acme\\acme.qel"))[0], lower);
+
+    // A folder removed from disk is still found by the path it had, and by another case of it.
+    Entry* beta = add(m_beta);
+    std::filesystem::remove_all(m_temp.Path() / "folders" / "Beta");
+    ASSERT_EQ(catalogue.Get(m_beta).Size(), 1u);
+    EXPECT_EQ(catalogue.Get(m_beta)[0], beta);
+    EXPECT_TRUE(catalogue.Exist(FoldersDir() + "/BETA/BETA.qel"));
+    EXPECT_EQ(add(FoldersDir() + "/BETA/BETA.qel"), beta);
+    EXPECT_EQ(catalogue.Count(), 3);
+}
+
+TEST_F(FolderIdentityTest, RecentListAndDiscoveryMeetOnOneEntryPerFolder) {
+    // Stored by earlier versions in the Windows spelling, or in the other case of a folder
+    // that exists in one case only.
+    const QelRegKey key("FoldersMRU\\Alpha", HKEY_QEL_ROOT);
+    QelRegKey("00000", key)["Path"].SetExpandSZ(Backslashed("Beta\\Beta.qel"));
+    QelRegKey("00001", key)["Path"].SetExpandSZ(FoldersDir() + "/acme/acme.qel");
+    QelRegKey("00002", key)["Path"].SetExpandSZ(FoldersDir() + "/ACME/../Acme/Acme.qel");
+
+    QelFoldersArray catalogue(Apps(), true, "");
+    QelFoldersMRU("Alpha").Load(catalogue, true);
+    EXPECT_EQ(catalogue.Count(), 3);
+    QelFoldersBrowser().Discover(catalogue);
+    EXPECT_EQ(catalogue.Count(), 3);  // the three folders, each once
+
+    const QelFoldersArray::CSnapshot items = catalogue.Items(0, "");
+    for (unsigned i = 0; i < items.Size(); ++i) {
+        EXPECT_TRUE(items[i]->IsInMRU());
+        EXPECT_TRUE(items[i]->CheckPath(false)) << items[i]->Folder().GetIniPath();
+    }
+    EXPECT_EQ(items[1]->Identity(), QelFolderIdentity::Of(m_lower));
+    EXPECT_EQ(items[2]->Identity(), QelFolderIdentity::Of(m_acme));
+}
+
+}  // namespace
