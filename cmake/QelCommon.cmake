@@ -34,11 +34,7 @@ set(QEL_MODULE_LIBRARIES "" CACHE INTERNAL "")
 function(qel_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
-    # A module not built yet: an empty library keeps the targets that name it linkable.
-    set(ARG_SOURCES ${PROJECT_BINARY_DIR}/qel_empty.cpp)
-    if(NOT EXISTS ${ARG_SOURCES})
-      file(WRITE ${ARG_SOURCES} "")
-    endif()
+    message(FATAL_ERROR "module ${name} has no sources")
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
@@ -47,24 +43,33 @@ function(qel_module name)
   set(QEL_MODULE_LIBRARIES ${QEL_MODULE_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
 
-# qel_test(<name> LABEL <module> SOURCES ... DEPS ...)
-# One GoogleTest program per module; its tests carry the module's CTest label.
+# qel_test(<name> LABEL <module> [<label>...] SOURCES ... DEPS ...)
+# A GoogleTest program; its tests carry the module's CTest label and any further ones, such as
+# threads for the programs that CI runs under ThreadSanitizer.
 function(qel_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    message(FATAL_ERROR "test program ${name} has no label")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QEL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qel_testsupport GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL}
-                       DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  gtest_discover_tests(${name} TEST_LIST ${name}_TESTS DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  # The discovered tests get their labels from a file that CTest reads after the discovery's
+  # own: a list of labels would not survive being passed through the discovery's properties.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_file}
+       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
-# qel_qt_test(<name> SOURCES ... DEPS ...)
-# A test program of windows under the Qt backend (label qt): it shares the Qt test environment
-# and saves its screenshots in the directory QEL_SCREENSHOT_DIR beside it.
+# qel_qt_test(<name> [LABEL <module>...] SOURCES ... DEPS ...)
+# A test program of windows under the Qt backend (label qt besides its module's): it shares the Qt
+# test environment and saves its screenshots in the directory QEL_SCREENSHOT_DIR beside it.
 function(qel_qt_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;DEPS" ${ARGN})
   find_package(Qt6 REQUIRED COMPONENTS Test)
-  qel_test(${name} LABEL qt
+  qel_test(${name} LABEL qt ${ARG_LABEL}
     SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/qt/QtEnvironment.cpp
     DEPS ${ARG_DEPS} qelfolder_qt Qt6::Test)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
