@@ -98,6 +98,10 @@ void QelCopyFolderDlg::SetRange(int lower, int upper) {
     m_Progress.SetRange(lower, upper);
 }
 
+void QelCopyFolderDlg::ShowBusy() {
+    m_Progress.SetMarquee(true);
+}
+
 bool QelCopyFolderDlg::Pump() {
     PumpMessages();
     return !m_bCancelled;

@@ -37,6 +37,9 @@ public:
     ~QelCopyFolderDlg() override;
 
     void SetRange(int lower, int upper);
+    // The bar moves on its own until the next Progress: locking thousands of files takes a
+    // while before the first object is processed.
+    void ShowBusy();
     // Moves the bar; a non-empty text becomes the status line. False once cancelled.
     bool Progress(int position, const Chaine& text);
     // The status line becomes the text. False once cancelled.

@@ -126,6 +126,9 @@ bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
     }
 
     bool ok = true;
+    if (dialog != nullptr) {
+        dialog->ShowBusy();
+    }
     for (const Chaine& object : std::as_const(objects)) {
         if (!LockObject(object, names, dialog)) {
             ok = false;

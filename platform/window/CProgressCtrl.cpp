@@ -6,6 +6,7 @@ void CProgressCtrl::SetRange(int lower, int upper) {
     m_lower = lower;
     m_upper = upper;
     m_pos = std::clamp(m_pos, std::min(lower, upper), std::max(lower, upper));
+    m_marquee = false;
     Changed(Change::kValue);
 }
 
@@ -17,8 +18,14 @@ void CProgressCtrl::GetRange(int& lower, int& upper) const {
 int CProgressCtrl::SetPos(int position) {
     const int previous = m_pos;
     m_pos = std::clamp(position, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+    m_marquee = false;
     Changed(Change::kValue);
     return previous;
+}
+
+void CProgressCtrl::SetMarquee(bool on) {
+    m_marquee = on;
+    Changed(Change::kValue);
 }
 
 void CProgressCtrl::TakeStateFrom(CWnd& templateObject) {
@@ -26,5 +33,6 @@ void CProgressCtrl::TakeStateFrom(CWnd& templateObject) {
         m_lower = p->m_lower;
         m_upper = p->m_upper;
         m_pos = p->m_pos;
+        m_marquee = p->m_marquee;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A progress bar: a range and a position within it (clamped).
+// A progress bar: a range and a position within it (clamped). A marquee bar moves on its own,
+// for a step whose progress cannot be told; setting a position or a range ends it.
 
 #include "platform/window/CWnd.h"
 
@@ -11,6 +12,8 @@ public:
     void GetRange(int& lower, int& upper) const;
     int SetPos(int position);  // the previous position
     int GetPos() const { return m_pos; }
+    void SetMarquee(bool on);
+    bool IsMarquee() const { return m_marquee; }
 
 protected:
     void TakeStateFrom(CWnd& templateObject) override;
@@ -19,4 +22,5 @@ private:
     int m_lower = 0;
     int m_upper = 100;
     int m_pos = 0;
+    bool m_marquee = false;
 };

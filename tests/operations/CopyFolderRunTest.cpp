@@ -2,6 +2,7 @@
 // identity, cancel and undo, a folder in use.
 
 #include "foundation/QelPath.h"
+#include "operations/QelCopyFolderDlg.h"
 #include "outside/rizar32/CQelKey.h"
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/QelFile.h"
@@ -206,6 +207,33 @@ INSTANTIATE_TEST_SUITE_P(Steps, CancelTest,
                                          CancelCase{"MoveWhileLocking", true, 64410, 9},
                                          CancelCase{"MoveAfterSomeObjects", true, 64413, 6}),
                          [](const auto& step) { return std::string(step.param.name); });
+
+TEST_F(RunTest, TheBarMovesOnItsOwnWhileTheObjectsAreLocked) {
+    const Chaine source = Folder("Acme");
+    const Chaine locking = Chaine::Load(64410);
+    struct Seen {
+        int locking = 0;
+        int lockingBusy = 0;
+        int later = 0;
+        int laterBusy = 0;
+    } seen;
+    bool copying = false;
+    // Every pump (one action each) looks at the bar.
+    for (int pump = 0; pump < 200; ++pump) {
+        m_user.ActOnPump(1, [&](CDialog& d) {
+            auto& dialog = static_cast<QelCopyFolderDlg&>(d);
+            copying = copying || !dialog.GetDlgItemText(QelCopyFolderDlg::kStatus).StartsWith(locking.View());
+            const bool busy = dialog.m_Progress.IsMarquee();
+            (copying ? seen.later : seen.locking) += 1;
+            (copying ? seen.laterBusy : seen.lockingBusy) += busy ? 1 : 0;
+        });
+    }
+    ASSERT_TRUE(Run(source, NewDescriptor("Beta"), false));
+    EXPECT_GT(seen.locking, 2);
+    EXPECT_EQ(seen.lockingBusy, seen.locking);
+    EXPECT_GT(seen.later, 0);
+    EXPECT_EQ(seen.laterBusy, 0);  // the copy itself shows how far it got
+}
 
 TEST_F(RunTest, AnswerNoToTheCancelQuestionLetsTheCopyFinish) {
     const Chaine source = Folder("Acme");

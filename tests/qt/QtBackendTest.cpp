@@ -205,6 +205,11 @@ TEST(QtDialogs, PumpedModelessDialogTakesClicksAndBlocksOtherWindows) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->maximum(), 4);
     EXPECT_EQ(bar->value(), 3);
+    dlg.bar.SetMarquee(true);  // busy: Qt's moving bar, until a position is set again
+    EXPECT_EQ(bar->maximum(), 0);
+    dlg.bar.SetPos(3);
+    EXPECT_EQ(bar->maximum(), 4);
+    EXPECT_EQ(bar->value(), 3);
     struct Ticking : CWnd {
         int ticks = 0;
         void OnTimer(UINT_PTR) override { ++ticks; }

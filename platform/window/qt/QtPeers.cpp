@@ -430,8 +430,12 @@ protected:
         if (changes & Change::kValue) {
             int lower = 0, upper = 0;
             model->GetRange(lower, upper);
-            m_bar->setRange(lower, upper);
-            m_bar->setValue(model->GetPos());
+            if (model->IsMarquee()) {
+                m_bar->setRange(0, 0);  // Qt's busy bar
+            } else {
+                m_bar->setRange(lower, upper);
+                m_bar->setValue(model->GetPos());
+            }
         }
         if (changes & Change::kStyle) {
             if (auto* gradient = dynamic_cast<QelGradientProgressCtrl*>(model)) {
