@@ -6,11 +6,9 @@
 
 class QelGradientProgressCtrl : public CProgressCtrl {
 public:
-    void SetColours(COLORREF start, COLORREF end);
-    COLORREF GetStartColour() const { return m_start; }
-    COLORREF GetEndColour() const { return m_end; }
+    QelGradientProgressCtrl() { SetGradient({RGB(0, 51, 153), RGB(102, 170, 255)}); }
 
-private:
-    COLORREF m_start = RGB(0, 51, 153);
-    COLORREF m_end = RGB(102, 170, 255);
+    void SetColours(COLORREF start, COLORREF end) { SetGradient({start, end}); }
+    COLORREF GetStartColour() const { return GetGradient()->start; }
+    COLORREF GetEndColour() const { return GetGradient()->end; }
 };

@@ -34,5 +34,11 @@ void CProgressCtrl::TakeStateFrom(CWnd& templateObject) {
         m_upper = p->m_upper;
         m_pos = p->m_pos;
         m_marquee = p->m_marquee;
+        m_gradient = p->m_gradient;
     }
+}
+
+void CProgressCtrl::SetGradient(Gradient gradient) {
+    m_gradient = gradient;
+    Changed(Change::kStyle);
 }

@@ -1,6 +1,10 @@
 #pragma once
 // A progress bar: a range and a position within it (clamped). A marquee bar moves on its own,
-// for a step whose progress cannot be told; setting a position or a range ends it.
+// for a step whose progress cannot be told; setting a position or a range ends it. The bar is
+// drawn in the desktop's style or, once a gradient is set, filled with a colour gradient from left
+// to right.
+
+#include <optional>
 
 #include "platform/window/CWnd.h"
 
@@ -15,6 +19,13 @@ public:
     void SetMarquee(bool on);
     bool IsMarquee() const { return m_marquee; }
 
+    struct Gradient {
+        COLORREF start;
+        COLORREF end;
+    };
+    void SetGradient(Gradient gradient);
+    const std::optional<Gradient>& GetGradient() const { return m_gradient; }
+
 protected:
     void TakeStateFrom(CWnd& templateObject) override;
 
@@ -23,4 +34,5 @@ private:
     int m_upper = 100;
     int m_pos = 0;
     bool m_marquee = false;
+    std::optional<Gradient> m_gradient;
 };

@@ -17,7 +17,6 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
-#include "outside/qelcomctrl/QelGradientProgressCtrl.h"
 #include "platform/window/CButton.h"
 #include "platform/window/CCheckListBox.h"
 #include "platform/window/CComboBox.h"
@@ -438,12 +437,12 @@ protected:
             }
         }
         if (changes & Change::kStyle) {
-            if (auto* gradient = dynamic_cast<QelGradientProgressCtrl*>(model)) {
+            if (const auto& gradient = model->GetGradient()) {
                 m_bar->setStyleSheet(
                     QStringLiteral("QProgressBar { border: 1px solid palette(mid); background: "
                                    "palette(base); } QProgressBar::chunk { background: "
                                    "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-                        .arg(ColourName(gradient->GetStartColour()), ColourName(gradient->GetEndColour())));
+                        .arg(ColourName(gradient->start), ColourName(gradient->end)));
             }
         }
     }
