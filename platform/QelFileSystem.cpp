@@ -5,16 +5,13 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/DescriptorIo.h"
@@ -23,14 +20,14 @@
 #include "platform/NativePath.h"
 #include "platform/NativeStat.h"
 #include "platform/QelFile.h"
+#include "platform/QelLeftovers.h"
 #include "platform/QelOpenFileLimit.h"
+#include "platform/QelTemporaryFile.h"
 
 namespace QelFileSystem {
 namespace {
 
 using Descriptor = DescriptorIo::UniqueFd;
-
-mode_t CurrentUmask();
 
 std::string DirectoryOf(const std::string& native) {
     const auto slash = native.rfind('/');
@@ -40,121 +37,6 @@ std::string DirectoryOf(const std::string& native) {
     return slash == 0 ? "/" : native.substr(0, slash);
 }
 
-// A hidden name beside `target` that is not in use yet.
-std::string TemporaryName(const std::string& target) {
-    unsigned char random[6] = {};
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        std::memcpy(random, &now, sizeof random);
-    }
-    char suffix[2 * sizeof random + 1] = {};
-    for (std::size_t i = 0; i < sizeof random; ++i) {
-        std::snprintf(suffix + 2 * i, 3, "%02x", random[i]);
-    }
-    const auto slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    return dir + "." + base + ".qeltmp-" + suffix;
-}
-
-// A new file that appears under its target's name only once complete (Commit). Where the file
-// system allows it the file has no name at all until then (O_TMPFILE), so an interruption
-// leaves nothing behind; elsewhere it has a hidden temporary name, removed unless committed.
-class TemporaryBeside {
-public:
-    // `unnamed` asks for a file without a name, which can only be linked to a free name.
-    TemporaryBeside(const std::string& target, mode_t mode, bool unnamed) {
-        if (unnamed) {
-            const auto slash = target.rfind('/');
-            const std::string dir = slash == std::string::npos ? "."
-                                    : slash == 0               ? "/"
-                                                               : target.substr(0, slash);
-            m_fd.Reset(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        }
-        for (int attempt = 0; m_fd.Get() < 0 && attempt < 16; ++attempt) {
-            m_path = TemporaryName(target);
-            m_fd.Reset(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-            if (m_fd.Get() < 0) {
-                m_error = errno;
-                m_path.clear();
-                if (m_error != EEXIST) {
-                    break;
-                }
-            }
-        }
-        // The umask may have taken permission bits that the file must have.
-        if (m_fd.Get() >= 0 && (mode & CurrentUmask()) != 0 && ::fchmod(m_fd.Get(), mode) != 0) {
-            m_error = errno;
-            m_fd.Reset();
-        }
-    }
-    ~TemporaryBeside() {
-        m_fd.Reset();
-        if (!m_path.empty()) {
-            ::unlink(m_path.c_str());
-        }
-    }
-    TemporaryBeside(const TemporaryBeside&) = delete;
-    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
-
-    int Fd() const { return m_fd.Get(); }
-    int Error() const { return m_error; }
-
-    // Puts the file under the target's name: with flush its data reach the disk first; with
-    // noReplace an existing target stays and EEXIST is returned. 0 on success, else an errno.
-    int Commit(const std::string& target, bool noReplace, bool flush) {
-        if (flush && ::fdatasync(m_fd.Get()) != 0) {
-            return errno;
-        }
-        if (m_path.empty()) {
-            // Unnamed: link it to the target, or to a temporary name to replace a target that
-            // appeared meanwhile. The new name joins the names remembered of the directory, so
-            // that the next copy into it need not read it again.
-            const DirectoryNameCache::Change change(target);
-            if (Link(target) == 0) {
-                change.Added();
-                m_fd.Reset();
-                return 0;
-            }
-            if (errno != EEXIST || noReplace) {
-                return errno;
-            }
-            const std::string named = TemporaryName(target);
-            if (Link(named) != 0) {
-                return errno;
-            }
-            m_path = named;
-        }
-        m_fd.Reset();
-        const int rc = noReplace
-                           ? ::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
-                           : ::rename(m_path.c_str(), target.c_str());
-        if (rc != 0) {
-            return errno;
-        }
-        m_path.clear();
-        return 0;
-    }
-
-private:
-    // Gives the unnamed file a name: directly where the system lets the opener do it, else
-    // through its /proc entry. 0, or -1 with errno set.
-    int Link(const std::string& name) const {
-        if (::linkat(m_fd.Get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
-            return 0;
-        }
-        if (errno != EPERM && errno != ENOENT && errno != EINVAL) {
-            return -1;
-        }
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.Get());
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-    }
-
-    std::string m_path;
-    Descriptor m_fd;
-    int m_error = 0;
-};
-
 // Whether another open through the layer holds the file behind `fd` exclusively.
 bool HeldExclusively(int fd) {
     return ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -163,20 +45,6 @@ bool HeldExclusively(int fd) {
 bool HeldExclusively(const std::string& native) {
     Descriptor fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     return fd.Get() >= 0 && HeldExclusively(fd.Get());
-}
-
-mode_t CurrentUmask() {
-    static const mode_t mask = [] {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("Umask:", 0) == 0) {
-                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-            }
-        }
-        return static_cast<mode_t>(022);
-    }();
-    return mask;
 }
 
 // The device of the last source whose file system cannot share blocks at all, so that the
@@ -273,7 +141,7 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
             return QelFail(ERROR_SHARING_VIOLATION);
         }
     }
-    TemporaryBeside temp(to, source.st_mode & 07777, !replaces);
+    QelTemporaryFile temp(to, source.st_mode & 07777, !replaces);
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), to);
     }
@@ -498,8 +366,12 @@ bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held
     if (HeldExclusively(out.Get())) {
         return QelFail(ERROR_SHARING_VIOLATION);
     }
-    // Under a hidden name while it fills, so that the target never shows a partial copy.
-    const std::string hidden = TemporaryName(target);
+    // Under a hidden name while it fills, so that the target never shows a partial copy, and
+    // owned, so that the leftover sweep leaves it alone meanwhile.
+    if (!QelLeftovers::TakeOwnerLock(out.Get())) {
+        return QelFailFromErrnoAt(errno, target);
+    }
+    const std::string hidden = QelLeftovers::TemporaryName(target);
     if (const int err = RenameBeside(target, hidden, true); err != 0) {
         return QelFailFromErrnoAt(err, target);
     }
@@ -583,7 +455,7 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
     if (target.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
     }
-    mode_t mode = 0666 & ~CurrentUmask();
+    mode_t mode = 0666 & ~QelTemporaryFile::Umask();
     struct stat st {};
     if (!keepPermissionsOf.IsEmpty() && ::stat(NativePath::ToNative(keepPermissionsOf).c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
@@ -598,7 +470,7 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
             return QelFail(ERROR_SHARING_VIOLATION);
         }
     }
-    TemporaryBeside temp(target, mode, false);
+    QelTemporaryFile temp(target, mode, false);
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), target);
     }

@@ -1,0 +1,182 @@
+#include "platform/QelLeftovers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/DescriptorIo.h"
+#include "platform/NativePath.h"
+#include "platform/QelStagedReplace.h"
+
+namespace QelLeftovers {
+namespace {
+
+using Descriptor = DescriptorIo::UniqueFd;
+
+constexpr std::string_view kMark = ".qeltmp-";
+constexpr std::size_t kDigits = 12;
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// Whether the temporary `name` in `dir` was a replacement marked as staged (it holds a plan).
+bool IsStaging(int dir, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(dir, (name + "/plan").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+class Sweeper {
+public:
+    explicit Sweeper(SweepResult& result) : m_result(result) {}
+
+    void Directory(const std::string& path, int fd, dev_t device, bool recursive) {
+        const int copy = ::dup(fd);
+        DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+        if (dir == nullptr) {
+            if (copy >= 0) {
+                ::close(copy);
+            }
+            return;
+        }
+        std::vector<std::string> temporaries;
+        std::vector<std::string> below;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") {
+                continue;
+            }
+            if (IsTemporaryName(name)) {
+                temporaries.emplace_back(name);
+            } else if (recursive && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
+                below.emplace_back(name);
+            }
+        }
+        ::closedir(dir);
+        for (const std::string& name : temporaries) {
+            Temporary(path, fd, name);
+        }
+        for (const std::string& name : below) {
+            Descriptor child(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct stat st {};
+            if (child.Get() >= 0 && ::fstat(child.Get(), &st) == 0 && st.st_dev == device) {
+                Directory(path + "/" + name, child.Get(), device, true);
+            }
+        }
+    }
+
+private:
+    // One temporary: removed when its owner lock can be taken, after the roll-back of what it
+    // staged.
+    void Temporary(const std::string& path, int dir, const std::string& name) {
+        struct stat named {};
+        if (::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+            return;
+        }
+        const bool directory = S_ISDIR(named.st_mode);
+        if (!directory && !S_ISREG(named.st_mode)) {
+            return;  // the library makes no other kind of temporary
+        }
+        Descriptor fd(
+            ::openat(dir, name.c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (directory ? O_DIRECTORY : 0)));
+        struct stat opened {};
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0 || opened.st_ino != named.st_ino ||
+            opened.st_dev != named.st_dev) {
+            return;
+        }
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            return;  // its owner still works on it
+        }
+        const std::string full = path + "/" + name;
+        if (directory) {
+            if (IsStaging(dir, name) && !QelStagedReplace::RollBack(full)) {
+                m_result.failed.push_back(full);
+                return;
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(full, ec);
+            if (ec) {
+                m_result.failed.push_back(full);
+                return;
+            }
+        } else if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
+            m_result.failed.push_back(full);
+            return;
+        }
+        m_result.removed.push_back(full);
+    }
+
+    SweepResult& m_result;
+};
+
+}  // namespace
+
+std::string TemporaryName(const std::string& target) {
+    unsigned char random[kDigits / 2] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::memcpy(random, &now, sizeof random);
+    }
+    char suffix[kDigits + 1] = {};
+    for (std::size_t i = 0; i < sizeof random; ++i) {
+        std::snprintf(suffix + 2 * i, 3, "%02x", random[i]);
+    }
+    const auto slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return dir + "." + base + std::string(kMark) + suffix;
+}
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() < 2 + kMark.size() + kDigits || name.front() != '.') {
+        return false;
+    }
+    const std::string_view digits = name.substr(name.size() - kDigits);
+    if (name.substr(name.size() - kDigits - kMark.size(), kMark.size()) != kMark) {
+        return false;
+    }
+    for (const char c : digits) {
+        if (!IsHexDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TakeOwnerLock(int fd) {
+    while (::flock(fd, LOCK_SH) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SweepResult Sweep(const std::string& directory, bool recursive) {
+    SweepResult result;
+    Descriptor fd(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
+        return result;
+    }
+    Sweeper(result).Directory(directory.empty() ? "." : directory, fd.Get(), st.st_dev, recursive);
+    return result;
+}
+
+bool SweepFolder(const Chaine& directory) {
+    const std::string native = NativePath::ToNative(directory);
+    return native.empty() || Sweep(native, true).failed.empty();
+}
+
+}  // namespace QelLeftovers

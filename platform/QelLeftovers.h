@@ -1,0 +1,46 @@
+#pragma once
+// The library's temporary files and directories, and the sweep that removes those a crash left.
+//
+// Every temporary of the library is either unnamed until complete (QelTemporaryFile) or carries
+// one name form, ".<name>.qeltmp-<12 hexadecimal digits>", beside the file or in the directory it
+// is made for: descriptor and copy writes, the record engine's new files, backup archives being
+// written, restores being staged. While its owner works on it, the owner holds a lock on it
+// (TakeOwnerLock): a shared flock, which readers through the layer do not meet once the file is
+// in place, but which the sweep's exclusive attempt does. A lock goes with its process, so a
+// temporary whose lock can be taken has no owner any more: the sweep removes it. No time-out is
+// involved, and a temporary of a process that still runs (here or on another machine sharing
+// the file system, where locks reach it) is never touched.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Chaine.h"
+
+namespace QelLeftovers {
+
+// A temporary name beside `target` (a native path), not in use when made.
+std::string TemporaryName(const std::string& target);
+// Whether a name (one component, no directory) has the temporaries' form.
+bool IsTemporaryName(std::string_view name);
+
+// Marks the file or directory open as `fd` as owned by the running process for as long as that
+// open lasts. False (errno set) when the lock cannot be taken.
+bool TakeOwnerLock(int fd);
+
+struct SweepResult {
+    std::vector<std::string> removed;  // native paths of the temporaries removed
+    std::vector<std::string> failed;   // those that could not be removed (or rolled back)
+};
+
+// Removes the temporaries without owner in `directory` (a native path) and, with `recursive`,
+// in the directories below it (links are not followed, other file systems not entered). A
+// temporary directory that stages a replacement (QelStagedReplace) is rolled back first, so
+// that the entries it was replacing are as they were. Owned temporaries are left alone.
+SweepResult Sweep(const std::string& directory, bool recursive);
+
+// Sweep of a folder directory and everything below it, by family path. True when nothing
+// failed (a missing directory has nothing to sweep).
+bool SweepFolder(const Chaine& directory);
+
+}  // namespace QelLeftovers
