@@ -62,22 +62,16 @@ void CInfosCore::Open() {
 }
 
 int CInfosCore::Create(const sInfos* infos) {
+    // The file is written with its record in one step: a company record file never exists
+    // without its record, whatever moment a crash comes.
     std::memset(m_posBlock, 0, sizeof m_posBlock);
     CreationBlock block;
-    std::uint16_t length = sizeof block.bytes;
     PathKey key(m_path);
+    const sInfos record = *infos;
     m_lastStatus =
-        key.fits ? BTRV(B_CREATE, m_posBlock, block.bytes, &length, key.bytes, 0) : int{B_INVALID_FILENAME};
+        key.fits ? BtrCreateWithRecord(key.bytes, block.bytes, sizeof block.bytes, &record, sizeof record, 0)
+                 : int{B_INVALID_FILENAME};
     m_open = false;
-    if (m_lastStatus == B_NO_ERROR) {
-        Open();
-        if (m_open) {
-            sInfos record = *infos;
-            length = sizeof record;
-            ZeroKey zero;
-            m_lastStatus = BTRV(B_INSERT, m_posBlock, &record, &length, zero.bytes, -1);
-        }
-    }
     return m_lastStatus;
 }
 

@@ -1,10 +1,10 @@
 #include "outside/btrieve/BtrFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "outside/btrieve/Btrieve.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/QelLeftovers.h"
 
 using namespace BtrLayout;
 
@@ -73,6 +74,14 @@ int WritePageTo(QelFile& file, bool& crashed, std::uint32_t physical, const std:
     return file.Flush() ? B_NO_ERROR : WriteStatus(QelGetLastError());
 }
 
+// Whether `path` still names the file open as `file`.
+bool StillNamed(const QelFile& file, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(file.Descriptor(), &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_ino == named.st_ino && opened.st_dev == named.st_dev;
+}
+
 // A rename is durable once its directory is flushed.
 void FlushDirectory(const std::string& nativeFile) {
     const std::string dir = std::filesystem::path(nativeFile).parent_path().string();
@@ -84,8 +93,9 @@ void FlushDirectory(const std::string& nativeFile) {
 }
 
 // The pages of a new file: the current control record and a stale copy, the allocation table
-// pair, and one empty data page whose slots form the free slot chain.
-std::vector<std::uint8_t> NewFileImage(unsigned recordLength, unsigned pageSize) {
+// pair, and one data page whose slots form the free slot chain, the first one holding `record`
+// when there is one.
+std::vector<std::uint8_t> NewFileImage(unsigned recordLength, unsigned pageSize, const void* record) {
     const unsigned physical = recordLength + 2;
     std::vector<std::uint8_t> image(static_cast<std::size_t>(kFirstFreePage + 1) * pageSize, 0);
     auto page = [&](unsigned n) { return image.data() + static_cast<std::size_t>(n) * pageSize; };
@@ -125,6 +135,12 @@ std::vector<std::uint8_t> NewFileImage(unsigned recordLength, unsigned pageSize)
     for (unsigned slot = 0; slot < slots; ++slot) {
         const std::uint32_t next = slot + 1 < slots ? pageSize + kDataSlots + (slot + 1) * physical : kNoSlot;
         PutSwapped32(data + kDataSlots + slot * physical + 2, next);
+    }
+    if (record != nullptr) {
+        PutSwapped32(fcr + kFcrFreeSlot, Swapped32(data + kDataSlots + 2));
+        PutU16(data + kDataSlots, 1);
+        std::memcpy(data + kDataSlots + 2, record, recordLength);
+        PutSwapped32(fcr + kFcrRecordCount, 1);
     }
     return image;
 }
@@ -192,7 +208,7 @@ private:
 };
 
 int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t blockLength,
-                    bool failIfExists) {
+                    bool failIfExists, const void* record, std::uint32_t recordSize) {
     if (block == nullptr || blockLength < kCreateLength) {
         return B_DATA_BUFFER_LENGTH;
     }
@@ -210,6 +226,9 @@ int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t
     }
     if (recordLength == 0 || recordLength + 2 > pageSize - kDataSlots) {
         return B_INVALID_RECORD_LENGTH;
+    }
+    if (record != nullptr && recordSize != recordLength) {
+        return B_DATA_BUFFER_LENGTH;
     }
     if (path.IsEmpty()) {
         return B_INVALID_FILENAME;
@@ -230,30 +249,43 @@ int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t
         }
     }
 
-    static std::atomic<unsigned> counter{0};
-    const Chaine temp = path + Chaine::Format(".%d-%u.tmp", static_cast<int>(::getpid()), counter++);
+    // Written under a temporary name of the library; the exclusive open is its owner lock.
     QelFile out;
-    if (!out.Open(temp, QelFile::GenericReadWrite, QelFile::ShareNone, QelFile::Disposition::CreateNew)) {
-        const unsigned error = QelGetLastError();
-        return error == ERROR_DISK_FULL       ? B_DISK_FULL
-               : error == ERROR_ACCESS_DENIED ? B_PERMISSION_ERROR
-                                              : B_CREATE_IO_ERROR;
+    std::string nativeTemp;
+    for (int attempt = 0; attempt < 16 && !out.IsOpen(); ++attempt) {
+        nativeTemp = QelLeftovers::TemporaryName(native);
+        if (!out.Open(NativePath::FromNative(nativeTemp), QelFile::GenericReadWrite, QelFile::ShareNone,
+                      QelFile::Disposition::CreateNew)) {
+            if (QelGetLastError() == ERROR_FILE_EXISTS) {
+                continue;
+            }
+            const unsigned error = QelGetLastError();
+            return error == ERROR_DISK_FULL       ? B_DISK_FULL
+                   : error == ERROR_ACCESS_DENIED ? B_PERMISSION_ERROR
+                                                  : B_CREATE_IO_ERROR;
+        }
+        if (!StillNamed(out, nativeTemp)) {
+            out.Close();  // a sweep took it for a leftover before its lock was on
+        }
     }
-    const std::string nativeTemp = NativePath::ToNative(temp);
-    const std::vector<std::uint8_t> image = NewFileImage(recordLength, pageSize);
+    if (!out.IsOpen()) {
+        return B_CREATE_IO_ERROR;
+    }
+    const std::vector<std::uint8_t> image = NewFileImage(recordLength, pageSize, record);
     bool crashed = false;
     int status = B_NO_ERROR;
     for (std::uint32_t page = 0; status == B_NO_ERROR && page * pageSize < image.size(); ++page) {
         status = WritePageTo(out, crashed, page, image.data() + static_cast<std::size_t>(page) * pageSize,
                              pageSize);
     }
-    out.Close();
     if (crashed) {
         return status;  // as a crash would leave it: the old file in place
     }
+    // Renamed while still open, so that the owner lock covers it until it has its name.
     if (status == B_NO_ERROR && std::rename(nativeTemp.c_str(), native.c_str()) != 0) {
         status = B_CREATE_IO_ERROR;
     }
+    out.Close();
     if (status != B_NO_ERROR) {
         std::filesystem::remove(nativeTemp, ec);
         return status == B_DISK_FULL ? B_DISK_FULL : B_CREATE_IO_ERROR;

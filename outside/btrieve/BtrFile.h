@@ -31,9 +31,10 @@ public:
 
     // Writes a new file from a 16-byte creation block (record length, page size, no index,
     // version 0x60). An existing file is replaced unless `failIfExists` (status 59); a file open
-    // elsewhere is not replaced (85). The new file is written aside and renamed into place.
+    // elsewhere is not replaced (85). The new file is written aside and renamed into place; with
+    // `record` it holds that first record (of `recordSize` bytes, else status 22) from the start.
     static int Create(const Chaine& path, const std::uint8_t* block, std::uint32_t blockLength,
-                      bool failIfExists);
+                      bool failIfExists, const void* record = nullptr, std::uint32_t recordSize = 0);
 
     int Open(const Chaine& path);
     void Close();

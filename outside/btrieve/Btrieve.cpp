@@ -126,6 +126,19 @@ int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uin
     }
 }
 
+int BtrCreateWithRecord(const char* path, const void* creationBlock, std::uint32_t blockLength,
+                        const void* record, std::uint32_t recordLength, signed char keyNumber) {
+    if (path == nullptr || path[0] == '\0') {
+        return B_INVALID_FILENAME;
+    }
+    if (record == nullptr) {
+        return B_DATA_BUFFER_LENGTH;
+    }
+    std::lock_guard lock(TheEngine().mutex);
+    return BtrFile::Create(Chaine(path), static_cast<const std::uint8_t*>(creationBlock),
+                           creationBlock != nullptr ? blockLength : 0, keyNumber == -1, record, recordLength);
+}
+
 short BTRV(unsigned short operation, void* posBlock, void* dataBuffer, std::uint16_t* dataLength,
            void* keyBuffer, short keyNumber) {
     std::uint32_t length = dataLength != nullptr ? *dataLength : 0;

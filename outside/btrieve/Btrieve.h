@@ -55,6 +55,12 @@ enum BtrStatus : short {
 int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uint32_t* dataLength,
             void* keyBuffer, unsigned char keyLength, signed char keyNumber);
 
+// Create followed by a first Insert, in one step: the new file takes its name only with its
+// record in it, so that no crash leaves it without one. `path` is NUL-terminated (Windows-1252),
+// `keyNumber` as for Create. Statuses of Create, and 22 for a record of another length.
+int BtrCreateWithRecord(const char* path, const void* creationBlock, std::uint32_t blockLength,
+                        const void* record, std::uint32_t recordLength, signed char keyNumber);
+
 // The library's call: a 32-bit copy of the 16-bit data length (0 when null), key length 255; the
 // returned length is written back when the pointer is not null. Returns the low 16 bits of the
 // engine's status.

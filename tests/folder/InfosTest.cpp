@@ -2,17 +2,24 @@
 // name and the password, and what the catalogue is told.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "folder/QelFolder.h"
 #include "folder/QelFolderCatalogueHook.h"
 #include "folder/sInfos.h"
+#include "outside/btrieve/BtrFaults.h"
 #include "outside/btrieve/Btrieve.h"
 #include "outside/rizar32/CCryptPassword.h"
+#include "platform/QelLeftovers.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -249,6 +256,39 @@ public:
     void ExerciceNameChanged(const QelFolder&, int, const Chaine&) override {}
     std::vector<Chaine> names;
 };
+
+// A process killed at any write of CreateInfos leaves either no record file or one that holds
+// the record, and a temporary that the leftover sweep removes.
+TEST_F(InfosTest, ACreationKilledAtAnyWriteLeavesNoFileOrTheWholeRecord) {
+    const sInfos written = Record("Acme SA", "BE", "12345");
+    const std::filesystem::path infos = m_dir.Path() / "Acme" / "Infos.btr";
+    for (int at = 0; at <= 5; ++at) {
+        std::filesystem::remove(infos);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetBtrFaultHook([at](int write) {
+                if (write == at) {
+                    ::kill(::getpid(), SIGKILL);
+                }
+                return BtrFault::None;
+            });
+            ::_exit(m_folder.CreateInfos(&written));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(QelLeftovers::Sweep((m_dir.Path() / "Acme").string(), false).failed.empty());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path() / "Acme"),
+                                std::filesystem::directory_iterator()),
+                  WIFSIGNALED(status) ? 1 : 2)
+            << at;
+        if (!WIFSIGNALED(status)) {
+            sInfos read;
+            ASSERT_EQ(m_folder.ReadInfos(&read), 0) << at;
+            EXPECT_TRUE(SameBytes(read, written, 0, sizeof read)) << at;
+        }
+    }
+}
 
 TEST_F(InfosTest, TheCatalogueLearnsEveryCompanyNameWritten) {
     RecordingHook hook;
