@@ -185,6 +185,14 @@ Chaine Chaine::FromUtf8(std::string_view utf8) {
     return Chaine(CodePage::Utf8To1252(utf8));
 }
 
+std::optional<Chaine> Chaine::FromUtf8Exact(std::string_view utf8) {
+    auto bytes = CodePage::Utf8To1252Exact(utf8);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return Chaine(*bytes);
+}
+
 std::string Chaine::ToUtf8() const {
     return CodePage::Utf8From1252(View());
 }

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -49,6 +50,9 @@ public:
     std::string_view View() const noexcept { return {m_data, static_cast<std::size_t>(GetLength())}; }
     std::string Str() const { return std::string(View()); }
     static Chaine FromUtf8(std::string_view utf8);  // unmappable characters become '?'
+    // The exact form of text that becomes a name or a stored value; nullopt when Windows-1252
+    // cannot hold it (CodePage.h).
+    static std::optional<Chaine> FromUtf8Exact(std::string_view utf8);
     std::string ToUtf8() const;
     // The bytes of a C string, empty for a null pointer or a resource number.
     static std::string_view ViewOf(const char* text) noexcept {

@@ -1,5 +1,8 @@
 #include "platform/CodePage.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
 #include <array>
 #include <cstdint>
 
@@ -45,20 +48,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-}  // namespace
-
-std::string Utf8From1252(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
-    for (char b : bytes) {
-        AppendUtf8(out, Decode1252(static_cast<unsigned char>(b)));
-    }
-    return out;
-}
-
-std::string Utf8To1252(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+// Appends the Windows-1252 form of `utf8` to `out`, with `replacement` for what does not fit;
+// false when anything did not fit.
+bool Convert(std::string_view utf8, std::string& out, char replacement) {
+    out.reserve(out.size() + utf8.size());
+    bool exact = true;
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto c = static_cast<unsigned char>(utf8[i]);
@@ -76,7 +70,8 @@ std::string Utf8To1252(std::string_view utf8) {
             extra = 3;
             cp = c & 0x07;
         } else {
-            out += '?';
+            out += replacement;
+            exact = false;
             ++i;
             continue;
         }
@@ -95,15 +90,74 @@ std::string Utf8To1252(std::string_view utf8) {
             ok = false;
         }
         if (!ok) {
-            out += '?';
+            out += replacement;
+            exact = false;
             ++i;
             continue;
         }
         i += static_cast<std::size_t>(extra) + 1;
         const int b = Encode1252(cp);
-        out += b < 0 ? '?' : static_cast<char>(b);
+        exact = exact && b >= 0;
+        out += b < 0 ? replacement : static_cast<char>(b);
+    }
+    return exact;
+}
+
+std::optional<std::string> Compose(std::string_view utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || nfc == nullptr) {
+        return std::nullopt;
+    }
+    const icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    const icu::UnicodeString composed = nfc->normalize(text, status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    std::string out;
+    composed.toUTF8String(out);
+    return out;
+}
+
+}  // namespace
+
+std::string Utf8From1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (char b : bytes) {
+        AppendUtf8(out, Decode1252(static_cast<unsigned char>(b)));
     }
     return out;
+}
+
+std::string Composed(std::string_view utf8) {
+    return Compose(utf8).value_or(std::string(utf8));
+}
+
+std::string Utf8To1252(std::string_view utf8) {
+    std::string out;
+    if (!Convert(utf8, out, '?')) {
+        out = Utf8To1252Exact(utf8).value_or(out);
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8To1252Exact(std::string_view utf8) {
+    std::string out;
+    if (Convert(utf8, out, '?')) {
+        return out;
+    }
+    // Every character of Windows-1252 is its own composed form, so text that converted as it
+    // stands needs no composing; what failed may only have been written decomposed. Malformed
+    // UTF-8 stays refused: ICU turns it into U+FFFD, which does not fit either.
+    if (const auto composed = Compose(utf8)) {
+        out.clear();
+        if (Convert(*composed, out, '?')) {
+            return out;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace CodePage

@@ -150,20 +150,22 @@ Cache& TheCache() {
 }  // namespace
 
 std::string WantedKey(std::string_view utf8Name) {
-    return Folded(IsAscii(utf8Name) ? std::string(utf8Name) : CodePage::Utf8To1252(utf8Name));
+    // A wanted name that Windows-1252 cannot hold gets the empty key, which no entry has.
+    return EntryKey(utf8Name).value_or(std::string());
 }
 
 std::optional<std::string> EntryKey(std::string_view utf8Name) {
     if (IsAscii(utf8Name)) {
         return Folded(std::string(utf8Name));
     }
-    std::string bytes = CodePage::Utf8To1252(utf8Name);
-    // A name that Windows-1252 cannot hold converts with '?' in it and must never match, or
-    // "??" would designate any two-character name of another script.
-    if (CodePage::Utf8From1252(bytes) != utf8Name) {
+    // Names are compared composed, so that "Socie\u0301te\u0301" on disk is "Société". A name
+    // that Windows-1252 cannot hold must never match, or "??" would designate any
+    // two-character name of another script.
+    auto bytes = CodePage::Utf8To1252Exact(utf8Name);
+    if (!bytes) {
         return std::nullopt;
     }
-    return Folded(std::move(bytes));
+    return Folded(std::move(*bytes));
 }
 
 std::optional<std::vector<std::string>> Find(const struct stat& status, const std::string& key) {

@@ -19,8 +19,9 @@
 
 namespace DirectoryNameCache {
 
-// The form under which names are compared: Windows-1252, folded. Entries that do not survive the
-// trip through Windows-1252 have none (they can never match ignoring case).
+// The form under which names are compared: Windows-1252, composed (NFC) and folded. Entries that
+// Windows-1252 cannot hold have none (they can never match ignoring case), and such a wanted name
+// has the empty key, which matches nothing.
 std::string WantedKey(std::string_view utf8Name);
 std::optional<std::string> EntryKey(std::string_view utf8Name);
 

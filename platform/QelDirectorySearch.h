@@ -4,7 +4,7 @@
 //
 // The pattern is the last component of the searched path: "*" and "?" as wildcards, letters
 // ignoring case with the family's folding; "*" and "*.*" match every name. The entries "." and
-// ".." are not given. Names are Windows-1252 (characters it cannot hold read as '?').
+// ".." are not given. Names are Windows-1252, composed (characters it cannot hold read as '?').
 
 #include <cstdint>
 #include <memory>

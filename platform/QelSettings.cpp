@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/CodePageRefusal.h"
+#include "platform/LastError.h"
 #include "platform/QelRegistryDatabase.h"
 
 namespace QelSettings {
@@ -72,7 +74,12 @@ bool Store(std::string_view name, const Value& value) {
 
 Chaine Text(std::string_view name, const char* envVar, const Chaine& fallback) {
     if (const char* env = Environment(envVar)) {
-        return Chaine::FromUtf8(env);
+        if (auto exact = Chaine::FromUtf8Exact(env)) {
+            return *exact;
+        }
+        CodePageRefusal::Note(env);
+        QelSetLastError(ERROR_INVALID_NAME);
+        return Chaine();
     }
     const auto value = Stored(name);
     const auto text = value ? QelRegistryDatabase::AsText(*value, true) : std::nullopt;

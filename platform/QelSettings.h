@@ -10,7 +10,9 @@
 namespace QelSettings {
 
 // The value of setting `name`: the environment variable `envVar` (may be null) when set and not
-// empty, else the stored value, else `fallback`. Environment texts are read as UTF-8.
+// empty, else the stored value, else `fallback`. Environment texts are read as UTF-8; one that
+// Windows-1252 cannot hold gives "" with last error 123 (noted for its message, CodePageRefusal.h),
+// never another value in its place.
 Chaine Text(std::string_view name, const char* envVar, const Chaine& fallback);
 // Numbers in decimal (or 0x hexadecimal in the environment); a malformed value gives fallback.
 long long Number(std::string_view name, const char* envVar, long long fallback);

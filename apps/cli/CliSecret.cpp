@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "apps/cli/CliOutput.h"
 #include "apps/cli/CliStrings.h"
+#include "platform/CodePageRefusal.h"
 
 namespace CliSecret {
 
@@ -47,8 +49,15 @@ bool Read(const Chaine& prompt, Chaine& secret) {
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    secret = Chaine::FromUtf8(line);
+    // A secret with no exact Windows-1252 form is refused: converted with '?' it would accept
+    // any other text of as many characters.
+    std::optional<Chaine> exact = Chaine::FromUtf8Exact(line);
     std::fill(line.begin(), line.end(), '\0');
+    if (!exact) {
+        CliOutput::FailResource(CliOutput::kUsage, CodePageRefusal::kPasswordRefused);
+        return false;
+    }
+    secret = std::move(*exact);
     return true;
 }
 

@@ -7,7 +7,8 @@
 
 namespace CliSecret {
 
-// Shows the prompt (string resource) on the terminal and reads one line; false at end of input.
+// Shows the prompt (string resource) on the terminal and reads one line; false at end of input,
+// and when the line has no exact Windows-1252 form (refused with a message that does not show it).
 bool Read(unsigned promptId, Chaine& secret);
 bool Read(const Chaine& prompt, Chaine& secret);
 // A new secret: on a terminal typed twice, which must agree; false at end of input or when the

@@ -3,6 +3,7 @@
 //     qelfolder [--app SHORT] [--ext EXT] [--app-name NAME] [--lang fr|de] COMMAND ARGUMENTS...
 //
 // Messages follow the library's language; the exit status is CliOutput::Status.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "apps/cli/CliStrings.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelResources.h"
+#include "platform/CodePage.h"
+#include "platform/CodePageRefusal.h"
 #include "platform/window/HeadlessBackend.h"
 
 namespace {
@@ -40,6 +43,19 @@ constexpr NamedCommand kCommands[] = {
 
 bool IsOption(const char* arg, const char* name) {
     return std::strcmp(arg, name) == 0;
+}
+
+// Every argument must have an exact Windows-1252 form: one that had none would reach the
+// folders changed ("архив.zip" and "копия.zip" would both name "?????.zip"). Usage status and
+// the argument named when one has not.
+int CheckArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!CodePage::Utf8To1252Exact(argv[i])) {
+            std::fprintf(stderr, "qelfolder: %s\n", CodePageRefusal::Message(argv[i]).c_str());
+            return CliOutput::kUsage;
+        }
+    }
+    return CliOutput::kOk;
 }
 
 }  // namespace
@@ -76,6 +92,9 @@ int main(int argc, char** argv) {
     }
     if (context.extension.StartsWith(".")) {
         context.extension = context.extension.Mid(1);
+    }
+    if (const int status = CheckArguments(argc, argv); status != CliOutput::kOk) {
+        return status;
     }
     if (i >= argc) {
         CliOutput::Fail(CliOutput::kUsage, Chaine::Load(CliStrings::kNoCommand));

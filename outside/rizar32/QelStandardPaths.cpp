@@ -2,21 +2,36 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 
 #include "outside/qeltools/RecurseCreateDirectory.h"
+#include "platform/CodePageRefusal.h"
+#include "platform/LastError.h"
 #include "platform/QelSettings.h"
 
 namespace {
 
-// $XDG_DATA_HOME, else ~/.local/share, as a family path.
-Chaine DataHome() {
+// An environment directory as a family path; nullopt, noted with last error 123, when
+// Windows-1252 cannot hold it (it would name a "???" directory that is not it).
+std::optional<Chaine> EnvironmentDirectory(const char* utf8) {
+    auto exact = Chaine::FromUtf8Exact(utf8);
+    if (!exact) {
+        CodePageRefusal::Note(utf8);
+        QelSetLastError(ERROR_INVALID_NAME);
+    }
+    return exact;
+}
+
+// $XDG_DATA_HOME, else ~/.local/share, as a family path; "" when there is none.
+std::optional<Chaine> DataHome() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && *xdg == '/') {
-        return Chaine::FromUtf8(xdg);
+        return EnvironmentDirectory(xdg);
     }
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') {
-        return Chaine::FromUtf8(home) + "/.local/share";
+        const auto dir = EnvironmentDirectory(home);
+        return dir ? std::optional<Chaine>(*dir + "/.local/share") : std::nullopt;
     }
     return Chaine();
 }
@@ -51,9 +66,14 @@ template <std::size_t N>
 Chaine Lookup(const Place (&places)[N], int identifier) {
     for (const Place& place : places) {
         if (place.identifier == identifier) {
-            const Chaine data = place.leaf != nullptr ? DataHome() : Chaine();
-            const Chaine fallback = data.IsEmpty() ? Chaine() : data + "/qel/" + place.leaf;
-            return WithoutTrailingSeparator(QelSettings::Text(place.setting, place.environment, fallback));
+            const std::optional<Chaine> data = place.leaf != nullptr ? DataHome() : Chaine();
+            const Chaine fallback = !data || data->IsEmpty() ? Chaine() : *data + "/qel/" + place.leaf;
+            QelSetLastError(ERROR_SUCCESS);
+            const Chaine path = QelSettings::Text(place.setting, place.environment, fallback);
+            if (!data && path == fallback) {
+                QelSetLastError(ERROR_INVALID_NAME);  // the default was wanted, and cannot be named
+            }
+            return WithoutTrailingSeparator(path);
         }
     }
     return Chaine();

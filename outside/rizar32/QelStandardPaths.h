@@ -10,7 +10,10 @@
 // settings "LegacyDir1", "LegacyDir4", "LegacyDir5" (QEL_LEGACY_DIR1, ...): no earlier version ran
 // on this platform, so they are empty unless an administrator points them somewhere.
 //
-// Paths are family paths (Windows-1252, "/" between components, no trailing separator).
+// Paths are family paths (Windows-1252, "/" between components, no trailing separator). A
+// directory that Windows-1252 cannot hold (a HOME of "/home/Дом") gives "" with last error 123,
+// the directory noted for its message (platform/CodePageRefusal.h): never a "???" directory
+// created or searched in its place.
 
 #include "foundation/Chaine.h"
 

@@ -3,8 +3,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
+#include "platform/CodePageRefusal.h"
 #include "platform/window/CButton.h"
 #include "platform/window/CDialog.h"
 #include "platform/window/CEdit.h"
@@ -69,7 +71,16 @@ bool TerminalPrompter::ReadLine(Chaine& line, bool masked) {
     if (!text.empty() && text.back() == '\r') {
         text.pop_back();
     }
-    line = Chaine::FromUtf8(text);
+    // Text with no exact Windows-1252 form is refused, as if nothing had been typed: converted
+    // with '?' a password would accept any other of as many characters.
+    std::optional<Chaine> exact = Chaine::FromUtf8Exact(text);
+    if (!exact) {
+        const std::string refusal = masked ? Chaine::Load(CodePageRefusal::kPasswordRefused).ToUtf8()
+                                           : CodePageRefusal::Message(text);
+        std::fprintf(m_out, "%s\n", refusal.c_str());
+        return false;
+    }
+    line = std::move(*exact);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/QelPath.h"
 #include "platform/CodePage.h"
 #include "platform/NativePath.h"
+#include "platform/QelDirectorySearch.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -33,6 +34,40 @@ TEST(CodePage, MalformedOrUnmappableUtf8BecomesQuestionMarks) {
                           Case{"\xF0\x9F\x98\x80!", "?!"}}) {
         EXPECT_EQ(CodePage::Utf8To1252(c.utf8), c.cp1252) << c.utf8;
     }
+}
+
+TEST(CodePage, ExactConversionRefusesWhatDoesNotFitAndComposesFirst) {
+    struct Case {
+        const char* utf8;
+        const char* cp1252;  // null: refused
+    };
+    for (const Case& c :
+         {Case{"Acme 2024", "Acme 2024"}, Case{"Soci\u00E9t\u00E9 \u20AC", "Soci\xE9t\xE9 \x80"},
+          Case{"Socie\u0301te\u0301", "Soci\xE9t\xE9"},  // decomposed
+          Case{"\u0410\u0440\u0445\u0438\u0432", nullptr}, Case{"\u03A9mega", nullptr},
+          Case{"e\u0301\u0302", nullptr},  // no single letter for both marks
+          Case{"\xC0\xAF", nullptr},       // malformed
+          Case{"a\xC3", nullptr}, Case{"\xF0\x9F\x98\x80", nullptr}}) {
+        const auto got = CodePage::Utf8To1252Exact(c.utf8);
+        if (c.cp1252 == nullptr) {
+            EXPECT_FALSE(got.has_value()) << c.utf8;
+        } else {
+            EXPECT_EQ(got.value_or("<refused>"), c.cp1252) << c.utf8;
+        }
+        EXPECT_EQ(Chaine::FromUtf8Exact(c.utf8).has_value(), c.cp1252 != nullptr) << c.utf8;
+    }
+    EXPECT_EQ(CodePage::Utf8To1252("Socie\u0301te\u0301"), "Soci\xE9t\xE9");
+}
+
+TEST(NativePath, DecomposedNamesOnDiskAreFoundAndListedComposed) {
+    TempDir dir;
+    dir.Write("Socie\u0301te\u0301/Socie\u0301te\u0301.qel", "x");
+    const Chaine composed = dir.Family() + "/Soci\xE9t\xE9";
+    EXPECT_TRUE(QelPath::DirectoryExists(composed));
+    EXPECT_TRUE(QelPath::FileExists(composed + "/SOCI\xC9T\xC9.QEL"));
+    QelDirectorySearch search;
+    ASSERT_TRUE(search.FindFirst(dir.Family() + "/*"));
+    EXPECT_EQ(Chaine(search.Current().name), Chaine("Soci\xE9t\xE9"));
 }
 
 TEST(NativePath, UnmappableNamesNeverMatchAndExactCaseWins) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -131,6 +132,14 @@ TEST(QtDialogs, ModalRunWithTypingAndButtons) {
         auto* ok = WidgetOf<QAbstractButton>(*dlg.GetDlgItem(IDOK));
         QTest::keyClicks(edit, "faux");
         EXPECT_EQ(dlg.edit.GetWindowText(), Chaine("faux"));
+        // A character Windows-1252 cannot hold is refused, typed or pasted; the others go in.
+        for (const char* typed : {"\u0436", "\u00E9"}) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+            QApplication::sendEvent(edit, &key);
+        }
+        edit->insert(QString::fromUtf8("\u043F\u0430"));
+        EXPECT_EQ(edit->text(), QString::fromUtf8("faux\u00E9"));
+        EXPECT_EQ(dlg.edit.GetWindowText(), Chaine("faux\xE9"));
         ok->click();
         EXPECT_TRUE(edit->text().isEmpty());  // emptied by the model, mirrored
         QTest::keyClicks(edit, "secret");

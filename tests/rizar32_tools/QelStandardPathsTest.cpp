@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "outside/rizar32/QelStandardPaths.h"
+#include "platform/CodePageRefusal.h"
+#include "platform/LastError.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -52,6 +54,28 @@ TEST_F(QelStandardPathsTest, SettingsOverrideTheDefaults) {
     EXPECT_EQ(SpecialQelPath::Get(6, 1), m_dir.Family("Shared/Folders"));
     EXPECT_TRUE(fs::is_directory(m_dir.Path() / "Shared/Folders"));
     EXPECT_EQ(SpecialQelPath::Get(5, 0), m_dir.Family("qel/Demo"));
+}
+
+TEST_F(QelStandardPathsTest, AnEnvironmentDirectoryOutsideTheCodePageIsRefusedNamed) {
+    const std::string home = (m_dir.Path() / "\u0414\u043E\u043C").string();
+    const std::string saved = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    struct Case {
+        const char* variable;
+        std::string value;
+    };
+    for (const Case& c : {Case{"HOME", home}, Case{"XDG_DATA_HOME", home}, Case{"QEL_FOLDERS_DIR", home}}) {
+        ::unsetenv("XDG_DATA_HOME");
+        ::setenv(c.variable, c.value.c_str(), 1);
+        CodePageRefusal::Note("");
+        EXPECT_EQ(SpecialQelPath::Get(SpecialQelPath::kDefaultFolders, SpecialQelPath::kActionCreate),
+                  Chaine())
+            << c.variable;
+        EXPECT_EQ(QelGetLastError(), 123u) << c.variable;
+        EXPECT_EQ(CodePageRefusal::LastNoted(), home) << c.variable;
+        ::unsetenv(c.variable);
+        ::setenv("HOME", saved.c_str(), 1);
+    }
+    EXPECT_TRUE(fs::is_empty(m_dir.Path())) << "no \"???\" tree in its place";
 }
 
 TEST_F(QelStandardPathsTest, LegacyDirectoriesAreEmptyUnlessSet) {

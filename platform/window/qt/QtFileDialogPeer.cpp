@@ -196,6 +196,7 @@ void QtFileDialogPeer::Connect() {
             }
         });
     if (QLineEdit* edit = FileNameEdit()) {
+        QtText::RefuseUnfitText(edit);
         m_connections << QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
             if (!m_syncing) {
                 Model().UserSetFileName(FromQ(text));

@@ -155,6 +155,7 @@ private:
 class EditPeer : public QtPeer {
 public:
     EditPeer(CEdit& model, QLineEdit* edit) : QtPeer(&model, edit), m_edit(edit) {
+        QtText::RefuseUnfitText(edit);
         QObject::connect(edit, &QLineEdit::textEdited, edit,
                          [this](const QString& text) { Model()->UserSetText(FromQ(text)); });
     }

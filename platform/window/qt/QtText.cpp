@@ -2,6 +2,12 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPointer>
+#include <QToolTip>
+#include <QValidator>
+
+#include "platform/CodePage.h"
+#include "platform/CodePageRefusal.h"
 
 namespace QtText {
 
@@ -11,6 +17,34 @@ QString ToQ(const Chaine& text) {
 
 Chaine FromQ(const QString& text) {
     return Chaine::FromUtf8(text.toStdString());
+}
+
+namespace {
+
+class Windows1252Validator : public QValidator {
+public:
+    explicit Windows1252Validator(QLineEdit* edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString& input, int& /*pos*/) const override {
+        const std::string utf8 = input.toStdString();
+        if (CodePage::Utf8To1252Exact(utf8)) {
+            return Acceptable;
+        }
+        if (m_edit) {
+            QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())),
+                               QString::fromStdString(CodePageRefusal::Message(utf8)), m_edit);
+        }
+        return Invalid;
+    }
+
+private:
+    QPointer<QLineEdit> m_edit;
+};
+
+}  // namespace
+
+void RefuseUnfitText(QLineEdit* edit) {
+    edit->setValidator(new Windows1252Validator(edit));  // owned by the field
 }
 
 QString WithoutMnemonic(const Chaine& text) {

@@ -2,6 +2,7 @@
 // Conversions between the models' Windows-1252 texts and fonts and Qt's.
 
 #include <QFont>
+#include <QLineEdit>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -14,6 +15,9 @@ namespace QtText {
 
 QString ToQ(const Chaine& text);
 Chaine FromQ(const QString& text);
+// Makes `edit` refuse a change that would give it text Windows-1252 cannot hold: the change is
+// not made, and a tip at the field names the character.
+void RefuseUnfitText(QLineEdit* edit);
 // A label text without Windows' mnemonic marks ("&Dossier" gives "Dossier", "&&" gives "&").
 QString WithoutMnemonic(const Chaine& text);
 // The desktop font for a model font; the faces of Windows' dialogs map to the desktop's

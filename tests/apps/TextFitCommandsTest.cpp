@@ -1,0 +1,50 @@
+// Text that Windows-1252 cannot hold, given to the tool: refused before anything is written.
+#include <gmock/gmock.h>
+
+#include "tests/apps/ToolRunner.h"
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+TEST_F(ToolTest, ArgumentsWithoutAWindows1252FormAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // the argument, then the character named
+        std::string character;
+    };
+    const Case cases[] = {
+        {{"backup", "samples/Martin", "\u0430\u0440\u0445\u0438\u0432.zip"},
+         "\u0430\u0440\u0445\u0438\u0432.zip",
+         "\u0430"},
+        {{"create", "\u03A9mega", "--company", "Omega"}, "\u03A9mega", "\u03A9"},
+        {{"create", "Omega", "--company", "\u6771\u4EAC"}, "\u6771\u4EAC", "\u6771"},
+        {{"rename", "samples/Martin", "Martin \u2603"}, "Martin \u2603", "\u2603"},
+        {{"--app", "\u0411eta", "info", "samples/Martin"}, "\u0411eta", "\u0411"},
+        {{"create", "Bad\xC3", "--company", "X"}, "Bad\\xC3", "\\xC3"},
+    };
+    const auto before = Tree(Dir());
+    for (const Case& c : cases) {
+        const ToolResult r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.named << r.err;
+        EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("\u00AB " + c.named + " \u00BB")) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("\u00AB " + c.character + " \u00BB")) << r.err;
+        EXPECT_EQ(Tree(Dir()), before) << c.named;
+    }
+    // A name written decomposed is the same name composed.
+    const ToolResult made = Run({"create", "Socie\u0301te\u0301", "--company", "Socie\u0301te\u0301 SA"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(fs::exists(Dir("Soci\u00E9t\u00E9/Soci\u00E9t\u00E9.qel")));
+    EXPECT_THAT(Run({"info", "Soci\u00E9t\u00E9"}).out, HasSubstr("Soci\u00E9t\u00E9 SA"));
+}
+
+TEST_F(ToolTest, PasswordsWithoutAWindows1252FormAreRefused) {
+    // Converted with '?', any six Cyrillic letters would have opened the folder.
+    ASSERT_EQ(Run({"password", "samples/Martin", "set"}, "\u043F\u0430\u0440\u043E\u043B\u044C\n").status, 2);
+    EXPECT_EQ(Run({"password", "samples/Martin", "check"}, "\n").status, 0);  // still none
+    ASSERT_EQ(Run({"password", "samples/Martin", "set"}, "mot de passe\n").status, 0);
+    const ToolResult typed = Run({"password", "samples/Martin", "check"}, "\u0436\u0436\u0436\n");
+    EXPECT_EQ(typed.status, 2) << typed.err;
+    EXPECT_THAT(typed.err, HasSubstr("Windows-1252"));
+    EXPECT_THAT(typed.err, testing::Not(HasSubstr("\u0436")));  // a password is never shown
+}
