@@ -1,9 +1,7 @@
-// Reading the company record: QelFolder::ReadInfos (descriptor lock, record engine open, control
-// record, allocation table and data page, close) against the floor of that work, one open of
-// the file, one read of the 1536-byte data page and one close. After the table the program
-// prints the library's time as a multiple of that floor.
+// Reading the company record: QelFolder::ReadInfos against the minimal work of it, one open of
+// the file, one read of the 1536-byte data page and one close, in pairs (PairedBench; limit 2).
 //
-//   bench_folder [--benchmark_filter=...]
+//   bench_folder [--quick] [--pairs=N] [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -11,8 +9,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "bench/support/RatioReporter.h"
+#include "bench/support/PairedBench.h"
 #include "folder/QelFolder.h"
 #include "folder/sInfos.h"
 #include "tests/support/TempDir.h"
@@ -36,46 +35,38 @@ const Chaine& Descriptor() {
     return descriptor;
 }
 
-void ReadInfos_QelFolder(benchmark::State& state) {
-    const QelFolder folder(Descriptor());
+bool ReadThroughLibrary() {
+    static const QelFolder folder(Descriptor());
     sInfos infos;
-    for (auto _ : state) {
-        if (folder.ReadInfos(&infos) != 0) {
-            state.SkipWithError("ReadInfos failed");
-            break;
-        }
-        benchmark::DoNotOptimize(infos);
-    }
+    const bool read = folder.ReadInfos(&infos) == 0;
+    benchmark::DoNotOptimize(infos);
+    return read;
 }
-BENCHMARK(ReadInfos_QelFolder);
 
-void ReadInfos_PlainPageRead(benchmark::State& state) {
-    Chaine infosPath;
-    QelFolder(Descriptor()).GetInfosPath(infosPath);
-    const std::string native = infosPath.ToUtf8();
+bool ReadPage() {
+    static const std::string native = [] {
+        Chaine infosPath;
+        QelFolder(Descriptor()).GetInfosPath(infosPath);
+        return infosPath.ToUtf8();
+    }();
     unsigned char page[1536];
-    for (auto _ : state) {
-        const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-        const ssize_t read = ::pread(fd, page, sizeof page, 4 * 1536);  // the first data page
-        ::close(fd);
-        if (read != static_cast<ssize_t>(sizeof page)) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        benchmark::DoNotOptimize(page);
-    }
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t read = ::pread(fd, page, sizeof page, 4 * 1536);  // the first data page
+    ::close(fd);
+    benchmark::DoNotOptimize(page);
+    return read == static_cast<ssize_t>(sizeof page);
 }
-BENCHMARK(ReadInfos_PlainPageRead);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
-    if (!reporter.RunBenchmarks(
-            argc, argv, [] { return !Descriptor().IsEmpty(); }, "the folder could not be built")) {
-        return 1;
-    }
-    std::printf("\nReadInfos time / one open, page read and close: %.1f\n",
-                reporter.Ratio("ReadInfos_QelFolder", "ReadInfos_PlainPageRead"));
-    return 0;
+    PairedBench bench;
+    bench.Add({.what = "ReadInfos",
+               .baselineName = "open, read of the record's page, close",
+               .library = {ReadThroughLibrary},
+               .baseline = {ReadPage},
+               .limit = 2.0,
+               .pairs = 21,
+               .quick = true});
+    return bench.Main(argc, argv, [] { return !Descriptor().IsEmpty(); });
 }

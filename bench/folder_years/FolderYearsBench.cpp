@@ -1,9 +1,10 @@
 // Listing the fiscal years of a folder with 20 of them: the members an application calls
-// (GetExercicesCount, then GetExerciceName for each year) against the floor of that work, one
-// read of the descriptor and one listing of the folder directory. After the table the program
-// prints the library's time as a multiple of that floor.
+// (GetExercicesCount, then GetExerciceName for each year) against the minimal work of it, one
+// read of the descriptor and one listing of the folder directory, in pairs (PairedBench). Each
+// member reads the descriptor again by its contract, so the limit guards against regressions
+// rather than asking for one read.
 //
-//   bench_folder_years [--benchmark_filter=...]
+//   bench_folder_years [--quick] [--pairs=N] [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-#include "bench/support/RatioReporter.h"
+#include "bench/support/PairedBench.h"
 #include "folder/QelFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/folders/TestFolders.h"
@@ -37,46 +38,41 @@ const Chaine& Descriptor() {
     return descriptor;
 }
 
-void ExerciceNames_QelFolder(benchmark::State& state) {
-    const QelFolder folder(Descriptor());
-    for (auto _ : state) {
-        const int count = folder.GetExercicesCount("Alpha");
-        int found = 0;
-        Chaine name;
-        for (int n = 0; found < count; ++n) {
-            found += folder.GetExerciceName(name, n);
-            benchmark::DoNotOptimize(name);
-        }
+bool NamesThroughLibrary() {
+    static const QelFolder folder(Descriptor());
+    const int count = folder.GetExercicesCount("Alpha");
+    int found = 0;
+    Chaine name;
+    for (int n = 0; found < count && n < 2 * kExercices; ++n) {
+        found += folder.GetExerciceName(name, n);
+        benchmark::DoNotOptimize(name);
     }
-    state.SetItemsProcessed(state.iterations() * kExercices);
+    return count == kExercices && found == count;
 }
-BENCHMARK(ExerciceNames_QelFolder);
 
-void ExerciceNames_ReadOnceListOnce(benchmark::State& state) {
-    const std::filesystem::path descriptor(Descriptor().ToUtf8());
-    for (auto _ : state) {
-        std::ifstream in(descriptor, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        benchmark::DoNotOptimize(text.data());
-        int entries = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(descriptor.parent_path())) {
-            entries += entry.is_directory() ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(entries);
+bool ReadOnceListOnce() {
+    static const std::filesystem::path descriptor(TestFolders::Slashes(Descriptor()).ToUtf8());
+    std::ifstream in(descriptor, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    benchmark::DoNotOptimize(text.data());
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(descriptor.parent_path())) {
+        entries += entry.is_directory() ? 1 : 0;
     }
-    state.SetItemsProcessed(state.iterations() * kExercices);
+    return entries == kExercices && !text.empty();
 }
-BENCHMARK(ExerciceNames_ReadOnceListOnce);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
-    if (!reporter.RunBenchmarks(
-            argc, argv, [] { return !Descriptor().IsEmpty(); }, "the folder could not be built")) {
-        return 1;
-    }
-    std::printf("\nQelFolder time / one read and one listing: %.1f\n",
-                reporter.Ratio("ExerciceNames_QelFolder", "ExerciceNames_ReadOnceListOnce"));
-    return 0;
+    PairedBench bench;
+    bench.Add({.what = "fiscal-year names, 20 years",
+               .baselineName = "descriptor read once, directory listed once",
+               .library = {NamesThroughLibrary},
+               .baseline = {ReadOnceListOnce},
+               .limit = 40,
+               .pairs = 21,
+               .quick = true,
+               .items = kExercices});
+    return bench.Main(argc, argv, [] { return !Descriptor().IsEmpty(); });
 }

@@ -1,8 +1,8 @@
-// The family's sorted containers against the standard containers doing the same job, in one
-// run. After the usual table the program prints, for each pair, the time of the family's
-// container as a ratio of the standard baseline (below 1: faster).
+// The family's sorted containers against the standard containers doing the same job, in pairs
+// (PairedBench). The limits keep each family container within a small factor of the standard
+// one (below 1: faster).
 //
-//   bench_foundation [--benchmark_filter=...]
+//   bench_foundation [--quick] [--pairs=N] [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/RatioReporter.h"
+#include "bench/support/PairedBench.h"
 #include "foundation/Chaine.h"
 #include "foundation/FDictionnaryNoCase.h"
 #include "foundation/PTableauClefs.h"
@@ -61,204 +61,200 @@ int NoCase(const Chaine& a, const Chaine& b) {
     return a.CompareNoCase(b.View());
 }
 
-// --- Case-insensitive lookup ---
+// --- Case-insensitive lookup: every query once, in a container of the stored paths ---
 
-void LookupNoCase_FDictionnaryNoCase(benchmark::State& state) {
-    const Paths& p = PathsOf(static_cast<int>(state.range(0)));
-    FDictionnaryNoCase<int> dico;
-    for (int i = 0; i < static_cast<int>(p.stored.size()); ++i) {
-        dico.Add(p.stored[static_cast<std::size_t>(i)], i);
+template <class Container, class Find>
+bool LookUpAll(int count, const Container& container, Find find) {
+    for (const Chaine& q : PathsOf(count).queries) {
+        benchmark::DoNotOptimize(find(container, q));
     }
-    for (auto _ : state) {
-        for (const Chaine& q : p.queries) {
-            benchmark::DoNotOptimize(dico.Find(q));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(p.queries.size()));
+    return true;
 }
 
-void LookupNoCase_StdMap(benchmark::State& state) {
-    const Paths& p = PathsOf(static_cast<int>(state.range(0)));
-    std::map<Chaine, int, ChaineLessNoCase> map;
-    for (int i = 0; i < static_cast<int>(p.stored.size()); ++i) {
-        map.emplace(p.stored[static_cast<std::size_t>(i)], i);
-    }
-    for (auto _ : state) {
-        for (const Chaine& q : p.queries) {
-            benchmark::DoNotOptimize(map.find(q));
+const FDictionnaryNoCase<int>& DictionaryOf(int count) {
+    static std::map<int, FDictionnaryNoCase<int>> made;
+    FDictionnaryNoCase<int>& dico = made[count];
+    if (dico.GetSize() == 0) {
+        for (int i = 0; i < count; ++i) {
+            dico.Add(PathsOf(count).stored[static_cast<std::size_t>(i)], i);
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(p.queries.size()));
+    return dico;
 }
 
-void LookupNoCase_PTableauClefs(benchmark::State& state) {
-    const Paths& p = PathsOf(static_cast<int>(state.range(0)));
-    PTableauClefs<Chaine, StandardNCComp> set;
-    for (const Chaine& s : p.stored) {
-        set.Add(s);
-    }
-    for (auto _ : state) {
-        for (const Chaine& q : p.queries) {
-            benchmark::DoNotOptimize(set.Find(q));
+const std::map<Chaine, int, ChaineLessNoCase>& StdMapOf(int count) {
+    static std::map<int, std::map<Chaine, int, ChaineLessNoCase>> made;
+    auto& map = made[count];
+    if (map.empty()) {
+        for (int i = 0; i < count; ++i) {
+            map.emplace(PathsOf(count).stored[static_cast<std::size_t>(i)], i);
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(p.queries.size()));
+    return map;
 }
 
-void LookupNoCase_StdSet(benchmark::State& state) {
-    const Paths& p = PathsOf(static_cast<int>(state.range(0)));
-    const std::set<Chaine, ChaineLessNoCase> set(p.stored.begin(), p.stored.end());
-    for (auto _ : state) {
-        for (const Chaine& q : p.queries) {
-            benchmark::DoNotOptimize(set.find(q));
+const PTableauClefs<Chaine, StandardNCComp>& TableauOf(int count) {
+    static std::map<int, PTableauClefs<Chaine, StandardNCComp>> made;
+    auto& set = made[count];
+    if (set.GetSize() == 0) {
+        for (const Chaine& s : PathsOf(count).stored) {
+            set.Add(s);
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(p.queries.size()));
+    return set;
 }
 
-void LookupNoCase_SortedVector(benchmark::State& state) {
-    const Paths& p = PathsOf(static_cast<int>(state.range(0)));
-    std::vector<Chaine> v = p.stored;
-    std::sort(v.begin(), v.end(), ChaineLessNoCase{});
-    for (auto _ : state) {
-        for (const Chaine& q : p.queries) {
-            const auto it = std::lower_bound(v.begin(), v.end(), q, ChaineLessNoCase{});
-            benchmark::DoNotOptimize(it != v.end() && NoCase(*it, q) == 0);
-        }
+const std::set<Chaine, ChaineLessNoCase>& StdSetOf(int count) {
+    static std::map<int, std::set<Chaine, ChaineLessNoCase>> made;
+    auto& set = made[count];
+    if (set.empty()) {
+        set.insert(PathsOf(count).stored.begin(), PathsOf(count).stored.end());
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(p.queries.size()));
+    return set;
+}
+
+const std::vector<Chaine>& SortedPathsOf(int count) {
+    static std::map<int, std::vector<Chaine>> made;
+    auto& v = made[count];
+    if (v.empty()) {
+        v = PathsOf(count).stored;
+        std::sort(v.begin(), v.end(), ChaineLessNoCase{});
+    }
+    return v;
+}
+
+bool LookupDictionary(int count) {
+    return LookUpAll(count, DictionaryOf(count), [](const auto& c, const Chaine& q) { return c.Find(q); });
+}
+bool LookupStdMap(int count) {
+    return LookUpAll(count, StdMapOf(count), [](const auto& c, const Chaine& q) { return c.find(q); });
+}
+bool LookupTableau(int count) {
+    return LookUpAll(count, TableauOf(count), [](const auto& c, const Chaine& q) { return c.Find(q); });
+}
+bool LookupStdSet(int count) {
+    return LookUpAll(count, StdSetOf(count), [](const auto& c, const Chaine& q) { return c.find(q); });
+}
+bool LookupSortedVector(int count) {
+    return LookUpAll(count, SortedPathsOf(count), [](const auto& v, const Chaine& q) {
+        const auto it = std::lower_bound(v.begin(), v.end(), q, ChaineLessNoCase{});
+        return it != v.end() && NoCase(*it, q) == 0;
+    });
 }
 
 // --- Building a sorted set of folder keys ---
 
-void BuildKeys_PUniqueT(benchmark::State& state) {
-    const auto keys = KeysOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        PUniqueT<std::uint64_t> set;
-        for (auto k : keys) {
-            set.Add(k);
-        }
-        benchmark::DoNotOptimize(set.GetSize());
+const std::vector<std::uint64_t>& KeysFor(int count) {
+    static std::map<int, std::vector<std::uint64_t>> made;
+    auto& keys = made[count];
+    if (keys.empty()) {
+        keys = KeysOf(count);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    return keys;
 }
 
-void BuildKeys_StdSet(benchmark::State& state) {
-    const auto keys = KeysOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        std::set<std::uint64_t> set;
-        for (auto k : keys) {
-            set.insert(k);
-        }
-        benchmark::DoNotOptimize(set.size());
+bool BuildUnique(int count) {
+    PUniqueT<std::uint64_t> set;
+    for (auto k : KeysFor(count)) {
+        set.Add(k);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    return set.GetSize() == count;
 }
-
-void BuildKeys_SortedVector(benchmark::State& state) {
-    const auto keys = KeysOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        std::vector<std::uint64_t> v(keys);
-        std::sort(v.begin(), v.end());
-        v.erase(std::unique(v.begin(), v.end()), v.end());
-        benchmark::DoNotOptimize(v.size());
+bool BuildStdSet(int count) {
+    std::set<std::uint64_t> set;
+    for (auto k : KeysFor(count)) {
+        set.insert(k);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    return static_cast<int>(set.size()) == count;
+}
+bool BuildSortedVector(int count) {
+    std::vector<std::uint64_t> v(KeysFor(count));
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return static_cast<int>(v.size()) == count;
 }
 
 // --- Looking keys up in order (a merge of two sorted lists), where the last-lookup hint helps ---
 
-void OrderedLookup_PUniqueT(benchmark::State& state) {
-    auto keys = KeysOf(static_cast<int>(state.range(0)));
-    PUniqueT<std::uint64_t> set;
-    for (auto k : keys) {
-        set.Add(k);
+const std::vector<std::uint64_t>& SortedKeysFor(int count) {
+    static std::map<int, std::vector<std::uint64_t>> made;
+    auto& keys = made[count];
+    if (keys.empty()) {
+        keys = KeysOf(count);
+        std::sort(keys.begin(), keys.end());
     }
-    std::sort(keys.begin(), keys.end());
-    for (auto _ : state) {
-        for (auto k : keys) {
-            benchmark::DoNotOptimize(set.Find(k));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    return keys;
 }
 
-void OrderedLookup_StdSet(benchmark::State& state) {
-    auto keys = KeysOf(static_cast<int>(state.range(0)));
-    const std::set<std::uint64_t> set(keys.begin(), keys.end());
-    std::sort(keys.begin(), keys.end());
-    for (auto _ : state) {
-        for (auto k : keys) {
-            benchmark::DoNotOptimize(set.find(k));
+bool OrderedUnique(int count) {
+    static std::map<int, PUniqueT<std::uint64_t>> made;
+    PUniqueT<std::uint64_t>& set = made[count];
+    if (set.GetSize() == 0) {
+        for (auto k : KeysFor(count)) {
+            set.Add(k);
         }
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void OrderedLookup_SortedVector(benchmark::State& state) {
-    auto keys = KeysOf(static_cast<int>(state.range(0)));
-    std::vector<std::uint64_t> v(keys);
-    std::sort(v.begin(), v.end());
-    std::sort(keys.begin(), keys.end());
-    for (auto _ : state) {
-        for (auto k : keys) {
-            benchmark::DoNotOptimize(std::lower_bound(v.begin(), v.end(), k));
-        }
+    for (auto k : SortedKeysFor(count)) {
+        benchmark::DoNotOptimize(set.Find(k));
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    return true;
 }
-
-BENCHMARK(LookupNoCase_FDictionnaryNoCase)->Arg(100)->Arg(2000);
-BENCHMARK(LookupNoCase_StdMap)->Arg(100)->Arg(2000);
-BENCHMARK(LookupNoCase_PTableauClefs)->Arg(100)->Arg(2000);
-BENCHMARK(LookupNoCase_StdSet)->Arg(100)->Arg(2000);
-BENCHMARK(LookupNoCase_SortedVector)->Arg(100)->Arg(2000);
-BENCHMARK(BuildKeys_PUniqueT)->Arg(100)->Arg(5000);
-BENCHMARK(BuildKeys_StdSet)->Arg(100)->Arg(5000);
-BENCHMARK(BuildKeys_SortedVector)->Arg(100)->Arg(5000);
-BENCHMARK(OrderedLookup_PUniqueT)->Arg(100)->Arg(5000);
-BENCHMARK(OrderedLookup_StdSet)->Arg(100)->Arg(5000);
-BENCHMARK(OrderedLookup_SortedVector)->Arg(100)->Arg(5000);
-
-// For each pair, the time of the family's container as a ratio of the standard baseline's, at
-// every argument both ran with.
-void PrintRatios(const RatioReporter& reporter) {
-    struct Pair {
-        const char* family;
-        const char* baseline;
-    };
-    static const Pair kPairs[] = {
-        {"LookupNoCase_FDictionnaryNoCase", "LookupNoCase_StdMap"},
-        {"LookupNoCase_PTableauClefs", "LookupNoCase_StdSet"},
-        {"LookupNoCase_PTableauClefs", "LookupNoCase_SortedVector"},
-        {"BuildKeys_PUniqueT", "BuildKeys_StdSet"},
-        {"BuildKeys_PUniqueT", "BuildKeys_SortedVector"},
-        {"OrderedLookup_PUniqueT", "OrderedLookup_StdSet"},
-        {"OrderedLookup_PUniqueT", "OrderedLookup_SortedVector"},
-    };
-    std::printf("\nTime relative to the standard baseline (below 1: faster)\n");
-    for (const Pair& p : kPairs) {
-        for (const auto& [name, time] : reporter.Times()) {
-            const auto slash = name.find('/');
-            if (name.compare(0, slash, p.family) != 0) {
-                continue;
-            }
-            const std::string baseline = p.baseline + (slash == std::string::npos ? "" : name.substr(slash));
-            const double ratio = reporter.Ratio(name, baseline);
-            if (ratio > 0) {
-                std::printf("  %-40s vs %-30s %6.2f\n", name.c_str(), baseline.c_str(), ratio);
-            }
-        }
+bool OrderedStdSet(int count) {
+    static std::map<int, std::set<std::uint64_t>> made;
+    std::set<std::uint64_t>& set = made[count];
+    if (set.empty()) {
+        set.insert(KeysFor(count).begin(), KeysFor(count).end());
     }
+    for (auto k : SortedKeysFor(count)) {
+        benchmark::DoNotOptimize(set.find(k));
+    }
+    return true;
 }
+bool OrderedSortedVector(int count) {
+    const std::vector<std::uint64_t>& v = SortedKeysFor(count);
+    for (auto k : v) {
+        benchmark::DoNotOptimize(std::lower_bound(v.begin(), v.end(), k));
+    }
+    return true;
+}
+
+struct Pair {
+    const char* what;
+    bool (*family)(int);
+    const char* baselineName;
+    bool (*baseline)(int);
+    int small;
+    int large;
+    double limit;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
-    if (!reporter.RunBenchmarks(argc, argv)) {
-        return 1;
+    static const Pair kPairs[] = {
+        {"case-insensitive lookup, FDictionnaryNoCase", LookupDictionary, "std::map", LookupStdMap, 100, 2000,
+         1.5},
+        {"case-insensitive lookup, PTableauClefs", LookupTableau, "std::set", LookupStdSet, 100, 2000, 1.5},
+        {"case-insensitive lookup, PTableauClefs", LookupTableau, "sorted std::vector", LookupSortedVector,
+         100, 2000, 1.5},
+        {"building a key set, PUniqueT", BuildUnique, "std::set", BuildStdSet, 100, 5000, 2.5},
+        {"building a key set, PUniqueT", BuildUnique, "sorted std::vector", BuildSortedVector, 100, 5000,
+         5.0},
+        {"ordered key lookup, PUniqueT", OrderedUnique, "std::set", OrderedStdSet, 100, 5000, 1.5},
+        {"ordered key lookup, PUniqueT", OrderedUnique, "sorted std::vector", OrderedSortedVector, 100, 5000,
+         1.5},
+    };
+    PairedBench bench;
+    for (const Pair& p : kPairs) {
+        for (const int n : {p.small, p.large}) {
+            bench.Add({.what = std::string(p.what) + ", " + PairedBench::Thousands(n),
+                       .baselineName = p.baselineName,
+                       .library = {[p, n] { return p.family(n); }},
+                       .baseline = {[p, n] { return p.baseline(n); }},
+                       .limit = p.limit,
+                       .quick = n == p.small,
+                       .items = static_cast<double>(n)});
+        }
     }
-    PrintRatios(reporter);
-    return 0;
+    return bench.Main(argc, argv);
 }

@@ -1,20 +1,40 @@
-// The copy engine on a folder of 1,000 files (200 MB in all, in ten fiscal years): Copy against
-// `cp -r` of the same tree, and Move within one file system against `mv` of the folder, in one
-// run. The ratios engine / baseline are printed at the end; the program exits with 1 when the
-// copy's is above 1.2.
+// The copy engine against the minimal work of the same job, in pairs (PairedBench), on folders
+// of ten fiscal years (the files spread evenly over them):
 //
-// The move baseline renames one directory; the engine locks and moves the folder file by file,
-// so that a file in use stops it before anything moved and a failure can be moved back.
+// - Copy of 1,000 files of 200 KB (limit 1.0), of 1,000 and 10,000 files of 20 KB (limit 1.1),
+//   against `cp -r` of the folder (the engine does not flush at its commit, so neither does the
+//   baseline);
+// - Move within one file system of 1,000 and 10,000 files of 20 KB (limit 2, and linear),
+//   against a loop that does what locking must per file (open and lock the source, create and
+//   remove a placeholder) and renames each file once;
+// - Move across file systems of 1,000 files of 20 KB, from tmpfs to the disk and back (limit
+//   1.5), against `mv`.
+//
+// Each run starts from a fresh source or target, with write-back settled outside the timing.
+// The other file system is /dev/shm unless QEL_BENCH_OTHER_FS names another; the moves across
+// are left out when it is the temporary directory's.
+//
+//   bench_operations_copy [--quick] [--pairs=N] [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "bench/support/BenchDirectory.h"
-#include "bench/support/RatioReporter.h"
+#include "bench/support/PairedBench.h"
 #include "foundation/QelAppVariables.h"
 #include "operations/QelCopyFolder.h"
 #include "platform/window/CDialog.h"
@@ -26,9 +46,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kExercices = 10;
-constexpr int kFilesPerExercice = 100;
-constexpr std::size_t kFileSize = 200 * 1024;
-constexpr long kBytes = static_cast<long>(kExercices) * kFilesPerExercice * static_cast<long>(kFileSize);
 
 // A user who never acts: the progress is not drawn anywhere.
 class SilentUser : public Prompter {
@@ -48,126 +65,208 @@ BenchDirectory& Root() {
     return root;
 }
 
-// The source folder, written once: <root>/src/Acme with Alpha.0 .. Alpha.9.
-Chaine Source() {
-    static const Chaine descriptor = [] {
-        TestFolders::FolderSpec spec;
-        spec.directory = Family(Root().Path() / "src" / "Acme");
-        spec.exercices.clear();
-        for (int n = 0; n < kExercices; ++n) {
-            spec.exercices.emplace_back(n);
+// The other file system's directory, or null when there is none.
+BenchDirectory* Other() {
+    static std::unique_ptr<BenchDirectory> other = [] {
+        const char* set = std::getenv("QEL_BENCH_OTHER_FS");
+        const fs::path place = set != nullptr && *set != '\0' ? fs::path(set) : fs::path("/dev/shm");
+        struct stat here {
+        }, there{};
+        if (::stat(Root().Path().c_str(), &here) != 0 || ::stat(place.c_str(), &there) != 0 ||
+            here.st_dev == there.st_dev) {
+            return std::unique_ptr<BenchDirectory>();
         }
-        const Chaine built = TestFolders::Build(spec);
-        if (built.IsEmpty()) {
-            std::abort();
-        }
-        for (int n = 0; n < kExercices; ++n) {
-            const fs::path dir = Root().Path() / "src" / "Acme" / ("Alpha." + std::to_string(n));
-            // the dictionary is the 100th file
-            BenchDirectory::WriteDataFiles(dir, kFilesPerExercice - 1, kFileSize);
-        }
-        return built;
+        return std::make_unique<BenchDirectory>((place / "qelbench-other-").c_str());
     }();
-    return descriptor;
+    return other.get();
 }
 
-bool Run(const Chaine& source, const fs::path& destDir, bool move) {
-    QelCopyFolder engine;
-    if (!engine.SetSource(QelFolder(source), "Alpha")) {
+// A source folder "<dir>/Acme" of `files` files of `size` bytes, written once per layout.
+struct Layout {
+    int files;
+    std::size_t size;
+    bool operator<(const Layout& other) const {
+        return files != other.files ? files < other.files : size < other.size;
+    }
+    std::string Name() const { return std::to_string(files) + "x" + std::to_string(size / 1024) + "k"; }
+};
+
+bool WriteFolder(const fs::path& dir, Layout layout) {
+    TestFolders::FolderSpec spec;
+    spec.directory = Family(dir / "Acme");
+    spec.exercices.clear();
+    for (int n = 0; n < kExercices; ++n) {
+        spec.exercices.emplace_back(n);
+    }
+    if (TestFolders::Build(spec).IsEmpty()) {
         return false;
     }
-    engine.SetDest(QelFolder(Family(destDir / "Acme.qel")), false, "Alpha", "");
+    for (int n = 0; n < kExercices; ++n) {
+        // each fiscal year's dictionary counts as one of its files
+        BenchDirectory::WriteDataFiles(dir / "Acme" / ("Alpha." + std::to_string(n)),
+                                       layout.files / kExercices - 1, layout.size);
+    }
+    return true;
+}
+
+// The directory holding the source folder "Acme" of the layout on the temporary directory's
+// file system (or on the other one).
+const fs::path& Source(Layout layout, bool other = false) {
+    static std::map<std::pair<Layout, bool>, fs::path> made;
+    fs::path& dir = made[{layout, other}];
+    if (dir.empty()) {
+        BenchDirectory& root = other ? *Other() : Root();
+        dir = root.Path() / ("src-" + layout.Name());
+        if (!WriteFolder(dir, layout)) {
+            std::abort();
+        }
+    }
+    return dir;
+}
+
+// "tmpfs" or "disk", for the names of the moves across.
+std::string Kind(const BenchDirectory& root) {
+    struct statfs fs {};
+    return ::statfs(root.Path().c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC ? "tmpfs" : "disk";
+}
+
+bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+bool Engine(const fs::path& sourceDir, const fs::path& destDir, bool move) {
+    QelCopyFolder engine;
+    if (!engine.SetSource(QelFolder(Family(sourceDir / "Acme" / "Acme.qel")), "Alpha")) {
+        return false;
+    }
+    engine.SetDest(QelFolder(Family(destDir / "Acme" / "Acme.qel")), false, "Alpha", "");
     return move ? engine.Move() : engine.Copy();
 }
 
-void BM_CpRecursive(benchmark::State& state) {
-    Source();
-    for (auto _ : state) {
-        BenchDirectory::Settle(state);
-        const fs::path dst = Root().Next("cp-");
-        const std::string command =
-            "cp -r '" + (Root().Path() / "src" / "Acme").string() + "' '" + dst.string() + "'";
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("cp failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * kBytes);
-}
+// One side's places: before each run the last one's output goes, a fresh one is made (by
+// `make`, from the source), and write-back is settled; the run then goes from `from` to `to`.
+class Places {
+public:
+    Places(BenchDirectory& fromRoot, BenchDirectory& toRoot, const char* prefix)
+        : m_fromRoot(fromRoot), m_toRoot(toRoot), m_prefix(prefix) {}
 
-void BM_EngineCopy(benchmark::State& state) {
-    const Chaine source = Source();
-    for (auto _ : state) {
-        BenchDirectory::Settle(state);
-        if (!Run(source, Root().Next("copy-") / "Acme", false)) {
-            state.SkipWithError("copy failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * kBytes);
-}
-
-// Two places the moved folder goes back and forth between, made of hard links to the source.
-fs::path MovePlace(const char* name, bool start) {
-    const fs::path place = Root().Path() / name;
-    if (start && !fs::exists(place / "A")) {
-        fs::create_directories(place / "A");
-        fs::create_directories(place / "B");
-        const std::string command = "cp -al '" + (Root().Path() / "src" / "Acme").string() + "' '" +
-                                    (place / "A" / "Acme").string() + "'";
-        if (std::system(command.c_str()) != 0) {
+    void Next(const std::function<bool(const fs::path& from)>& make) {
+        std::error_code ec;
+        fs::remove_all(m_from, ec);
+        fs::remove_all(m_to, ec);
+        m_from = m_fromRoot.Next(m_prefix);
+        m_to = m_toRoot.Next(m_prefix);
+        fs::create_directories(m_from);
+        fs::create_directories(m_to);
+        if (!make(m_from)) {
             std::abort();
         }
+        ::sync();
     }
-    return place;
-}
+    const fs::path& From() const { return m_from; }
+    const fs::path& To() const { return m_to; }
 
-// Moves the folder from one place to the other at each iteration with `move` (from, to).
-template <class MoveFn>
-void BackAndForth(benchmark::State& state, const char* name, MoveFn move) {
-    Source();
-    const fs::path place = MovePlace(name, true);
-    bool atA = true;
-    for (auto _ : state) {
-        if (!move(place / (atA ? "A" : "B") / "Acme", place / (atA ? "B" : "A") / "Acme")) {
-            state.SkipWithError("move failed");
-            break;
+private:
+    BenchDirectory& m_fromRoot;
+    BenchDirectory& m_toRoot;
+    const char* m_prefix;
+    fs::path m_from;
+    fs::path m_to;
+};
+
+// What locking must do per file of a move, and one rename: open and lock the source, create and
+// remove the placeholder, rename; each directory is made once and the source's removed after.
+bool LockAndRename(const std::string& from, const std::string& to) {
+    if (::mkdir(to.c_str(), 0755) != 0) {
+        return false;
+    }
+    DIR* dir = ::opendir(from.c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
         }
-        atA = !atA;
+        const std::string source = from + "/" + name;
+        const std::string target = to + "/" + name;
+        if (entry->d_type == DT_DIR) {
+            ok = ok && LockAndRename(source, target);
+            continue;
+        }
+        const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = ok && fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const int placeholder = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ok = ok && placeholder >= 0 && ::close(placeholder) == 0 && ::unlink(target.c_str()) == 0;
+        ok = ok && ::rename(source.c_str(), target.c_str()) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
-    state.SetBytesProcessed(state.iterations() * kBytes);
+    ::closedir(dir);
+    return ok && ::rmdir(from.c_str()) == 0;
 }
 
-void BM_Mv(benchmark::State& state) {
-    BackAndForth(state, "mv", [](const fs::path& from, const fs::path& to) {
-        return std::system(("mv '" + from.string() + "' '" + to.string() + "'").c_str()) == 0;
-    });
+void AddCopy(PairedBench& bench, Layout layout, double limit, bool quick) {
+    auto engine = std::make_shared<Places>(Root(), Root(), "copy-");
+    auto cp = std::make_shared<Places>(Root(), Root(), "cp-");
+    auto none = [](const fs::path&) { return true; };
+    bench.Add({.what = "Copy, " + PairedBench::Thousands(layout.files) + " x " +
+                       std::to_string(layout.size / 1024) + " KB",
+               .baselineName = "cp -r",
+               .library = {[engine, layout] { return Engine(Source(layout), engine->To(), false); },
+                           [engine, none] { engine->Next(none); }},
+               .baseline = {[cp, layout] {
+                                return Shell("cp -r " + Quoted(Source(layout) / "Acme") + " " +
+                                             Quoted(cp->To()));
+                            },
+                            [cp, none] { cp->Next(none); }},
+               .limit = limit,
+               .pairs = 7,
+               .quick = quick,
+               .items = static_cast<double>(layout.files),
+               .setup = [layout] { return !Source(layout).empty(); }});
 }
 
-void BM_EngineMove(benchmark::State& state) {
-    BackAndForth(state, "move", [](const fs::path& from, const fs::path& to) {
-        return Run(Family(from / "Acme.qel"), to, true);
-    });
-}
-
-// The copies as repetitions in random order (see main), compared by their medians, so that both
-// meet the same state of the disk and of the machine.
-BENCHMARK(BM_CpRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
-BENCHMARK(BM_EngineCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
-BENCHMARK(BM_Mv)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
-BENCHMARK(BM_EngineMove)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
-
-// Prints engine / baseline; the ratio, or 0 when either did not run.
-double PrintRatio(const RatioReporter& reporter, const char* what, const char* engine, const char* baseline,
-                  const char* goal) {
-    const double ratio = reporter.Ratio(engine, baseline);
-    if (ratio > 0) {
-        std::printf("ratio %s: %.2f%s\n", what, ratio, goal);
+// A move of the layout's folder from `fromRoot` to `toRoot`, each run on a fresh copy of the
+// source made with `copy` ("cp -al" on one file system, "cp -r" across).
+void AddMove(PairedBench& bench, const std::string& what, Layout layout, BenchDirectory& fromRoot,
+             BenchDirectory& toRoot, bool across, const char* baselineName, double limit, bool quick) {
+    const bool other = &fromRoot != &Root();
+    auto fresh = [layout, other, across](const fs::path& from) {
+        return Shell(std::string(across ? "cp -r " : "cp -al ") + Quoted(Source(layout, other) / "Acme") +
+                     " " + Quoted(from / "Acme"));
+    };
+    auto engine = std::make_shared<Places>(fromRoot, toRoot, "move-");
+    auto plain = std::make_shared<Places>(fromRoot, toRoot, "plain-");
+    PairedBench::Side baseline;
+    if (across) {
+        baseline.run = [plain] {
+            return Shell("mv " + Quoted(plain->From() / "Acme") + " " + Quoted(plain->To()));
+        };
+    } else {
+        baseline.run = [plain] {
+            return LockAndRename((plain->From() / "Acme").string(), (plain->To() / "Acme").string());
+        };
     }
-    return ratio;
+    baseline.prepare = [plain, fresh] { plain->Next(fresh); };
+    bench.Add({.what = what,
+               .baselineName = baselineName,
+               .library = {[engine] { return Engine(engine->From(), engine->To(), true); },
+                           [engine, fresh] { engine->Next(fresh); }},
+               .baseline = baseline,
+               .limit = limit,
+               .pairs = 7,
+               .quick = quick,
+               .items = static_cast<double>(layout.files),
+               .setup = [layout, other] { return !Source(layout, other).empty(); }});
 }
-
-constexpr double kCopyLimit = 1.2;
 
 }  // namespace
 
@@ -176,12 +275,23 @@ int main(int argc, char** argv) {
     QelAppVariables::Set("App.Name", "Alpha");
     SilentUser user;
     ScopedHeadlessBackend backend(user);
-    RatioReporter reporter({"--benchmark_enable_random_interleaving=true"});
-    if (!reporter.RunBenchmarks(argc, argv)) {
-        return 1;
+    PairedBench bench;
+    AddCopy(bench, {1000, 200 * 1024}, 1.0, false);
+    AddCopy(bench, {1000, 20 * 1024}, 1.1, true);
+    AddCopy(bench, {10000, 20 * 1024}, 1.1, false);
+    const char* lockMinimum = "per file: open, lock, placeholder, rename";
+    AddMove(bench, "Move, one file system, 1,000 files", {1000, 20 * 1024}, Root(), Root(), false,
+            lockMinimum, 2.0, true);
+    AddMove(bench, "Move, one file system, 10,000 files", {10000, 20 * 1024}, Root(), Root(), false,
+            lockMinimum, 2.0, false);
+    bench.AddGrowth("Move, one file system, growth 1,000 to 10,000", "Move, one file system, 1,000 files",
+                    "Move, one file system, 10,000 files");
+    if (BenchDirectory* other = Other()) {
+        const std::string across = "Move across file systems, 1,000 files, ";
+        AddMove(bench, across + Kind(*other) + " to " + Kind(Root()), {1000, 20 * 1024}, *other, Root(), true,
+                "mv", 1.5, true);
+        AddMove(bench, across + Kind(Root()) + " to " + Kind(*other), {1000, 20 * 1024}, Root(), *other, true,
+                "mv", 1.5, false);
     }
-    const double copy =
-        PrintRatio(reporter, "Copy / cp -r", "BM_EngineCopy", "BM_CpRecursive", " (goal: at most 1.2)");
-    PrintRatio(reporter, "Move / mv", "BM_EngineMove", "BM_Mv", "");
-    return copy > kCopyLimit ? 1 : 0;
+    return bench.Main(argc, argv);
 }

@@ -1,19 +1,26 @@
-// The cost of filling a folder combo box from a catalogue of 10,000 entries (snapshot, sort by
-// company name, items with icons) against sorting the same 10,000 company names with the
-// collator alone, in one run; the ratio is printed after the table.
+// Filling a folder combo box from a catalogue of 100, 1,000 and 10,000 entries (snapshot, sort
+// by company name, items with icons) against the minimal work of it: copying the company names,
+// computing each one's collation key once and sorting by the keys, in pairs (PairedBench;
+// limit 2, and linear).
 //
-//   bench_ui [--benchmark_filter=...]
+//   bench_ui [--quick] [--pairs=N] [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "bench/support/RatioReporter.h"
+#include "bench/support/PairedBench.h"
 #include "catalogue/QelDynFolders.h"
+#include "catalogue/QelFoldersArrayEntry.h"
 #include "folder/QelFolder.h"
 #include "foundation/DisplayOrder.h"
 #include "foundation/QelAppVariables.h"
@@ -27,22 +34,38 @@
 namespace {
 
 using Entry = QelFoldersArray::Entry;
-constexpr int kEntries = 10000;
+constexpr std::array<int, 3> kSizes = {100, 1000, 10000};
 
-// A registered catalogue of 10,000 entries with valid paths and company names in no order.
-struct Catalogue {
+TempDir& Temp() {
+    static TempDir temp;
+    return temp;
+}
+
+// The registered, suspended catalogue of the application, holding `count` entries with valid
+// paths and company names in no order, and a combo box of its folders in a window.
+class Catalogue {
+public:
     Catalogue() {
-        setenv("QEL_REGISTRY", (temp.Path() / "registry.sqlite3").c_str(), 1);
-        QelRegistryDatabase::Reset();
         QelAppVariables::Set("App.ShortName", "Alpha");
-        QelDynFolders::SetDefaultParams("Alpha", "qel", "Alpha", true, "");
+        QelFoldersArray::CApplications apps;
+        apps.Add("Alpha", "qel", "Alpha");
+        QelDynFolders::SetDefaultParams("Alpha", apps, true, "");
+        m_owner.Create(Style::kVisible, CRect{0, 0, 200, 100}, nullptr, 1);
+    }
+    ~Catalogue() { DropCombo(); }
+
+    // Makes the catalogue hold `count` entries, and a new combo box on it.
+    void Hold(int count) {
+        DropCombo();
         QelDynFolders& catalogue = QelDynFolders::Default("Alpha");
-        std::vector<int> order(kEntries);
-        for (int i = 0; i < kEntries; ++i) {
+        catalogue.QelFoldersArray::Reset();
+        m_names.clear();
+        std::vector<int> order(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
             order[static_cast<std::size_t>(i)] = i;
         }
         std::shuffle(order.begin(), order.end(), std::mt19937(7));
-        for (int i = 0; i < kEntries; ++i) {
+        for (int i = 0; i < count; ++i) {
             Entry* entry = catalogue.AddEntry(QelFolder(Chaine::Format("/data/F%05d/F%05d.qel", i, i)));
             const Chaine name = Chaine::FromUtf8(i % 3 == 0   ? "Société "
                                                  : i % 3 == 1 ? "Établissements "
@@ -50,64 +73,73 @@ struct Catalogue {
                                 Chaine::Format("%05d", order[static_cast<std::size_t>(i)]);
             entry->SetRaisonSociale(name, true);
             entry->Validate(Entry::ValidPath);
-            names.push_back(name);
+            m_names.push_back(name);
             entry->Release();
         }
+        m_combo = std::make_unique<QelFolderCombo>();
+        m_combo->Create(Style::kDropDownList | Style::kOwnerDrawFixed, CRect{0, 0, 150, 100}, &m_owner, 100);
     }
-    ~Catalogue() { QelDynFolders::DeleteDefaults(); }
 
-    TempDir temp;
-    std::vector<Chaine> names;
-};
-
-Catalogue& TheCatalogue() {
-    static Catalogue catalogue;
-    return catalogue;
-}
-
-void Fill_FolderCombo(benchmark::State& state) {
-    TheCatalogue();
-    ScriptedPrompter user;
-    ScopedHeadlessBackend backend(user);
-    CWnd owner;
-    owner.Create(Style::kVisible, CRect{0, 0, 200, 100}, nullptr, 1);
-    QelFolderCombo combo;
-    combo.Create(Style::kDropDownList | Style::kOwnerDrawFixed, CRect{0, 0, 150, 100}, &owner, 100);
-    for (auto _ : state) {
-        combo.Fill();
-        benchmark::DoNotOptimize(combo.GetCount());
+    bool Fill() {
+        m_combo->Fill();
+        return m_combo->GetCount() == static_cast<int>(m_names.size());
     }
-    if (combo.GetCount() != kEntries) {
-        state.SkipWithError("the combo box does not list every entry");
-    }
-    combo.Exit();
-    state.SetItemsProcessed(state.iterations() * kEntries);
-}
 
-void Sort_CollatorOnly(benchmark::State& state) {
-    const std::vector<Chaine>& names = TheCatalogue().names;
-    for (auto _ : state) {
-        std::vector<Chaine> sorted = names;
+    bool SortByKeys() const {
+        std::vector<std::pair<std::string, Chaine>> sorted;
+        sorted.reserve(m_names.size());
+        for (const Chaine& name : m_names) {
+            sorted.emplace_back(DisplayOrder::SortKey(name), name);
+        }
         std::sort(sorted.begin(), sorted.end(),
-                  [](const Chaine& a, const Chaine& b) { return DisplayOrder::Compare(a, b) < 0; });
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         benchmark::DoNotOptimize(sorted.data());
+        return sorted.size() == m_names.size();
     }
-    state.SetItemsProcessed(state.iterations() * kEntries);
-}
 
-BENCHMARK(Fill_FolderCombo)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sort_CollatorOnly)->Unit(benchmark::kMillisecond);
+private:
+    // The combo box holds references to entries: it goes before the entries do.
+    void DropCombo() {
+        if (m_combo) {
+            m_combo->Exit();
+            m_combo.reset();
+        }
+    }
+
+    CWnd m_owner;
+    std::unique_ptr<QelFolderCombo> m_combo;
+    std::vector<Chaine> m_names;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
-    if (!reporter.RunBenchmarks(argc, argv)) {
-        return 1;
+    ScriptedPrompter user;
+    ScopedHeadlessBackend backend(user);
+    std::unique_ptr<Catalogue> catalogue;
+    PairedBench bench;
+    for (const int n : kSizes) {
+        bench.Add({.what = "folder combo Fill, " + PairedBench::Thousands(n) + " names",
+                   .baselineName = "sort with collation keys computed once",
+                   .library = {[&catalogue] { return catalogue->Fill(); }},
+                   .baseline = {[&catalogue] { return catalogue->SortByKeys(); }},
+                   .limit = 2.0,
+                   .quick = n == kSizes.front(),
+                   .items = static_cast<double>(n),
+                   .setup = [&catalogue, n] {
+                       catalogue->Hold(n);
+                       return true;
+                   }});
     }
-    const double ratio = reporter.Ratio("Fill_FolderCombo", "Sort_CollatorOnly");
-    if (ratio > 0) {
-        std::printf("\nFill of a folder combo / sorting the company names alone: %.1f\n", ratio);
-    }
-    return 0;
+    bench.AddGrowth("folder combo Fill, growth 1,000 to 10,000", "folder combo Fill, 1,000 names",
+                    "folder combo Fill, 10,000 names");
+    const int result = bench.Main(argc, argv, [&catalogue] {
+        setenv("QEL_REGISTRY", (Temp().Path() / "registry.sqlite3").c_str(), 1);
+        QelRegistryDatabase::Reset();
+        catalogue = std::make_unique<Catalogue>();
+        return true;
+    });
+    catalogue.reset();
+    QelDynFolders::DeleteDefaults();
+    return result;
 }
