@@ -12,6 +12,7 @@
 #include "outside/qeltools/QelCancellableThread.h"
 #include "outside/rizar32/CCryptPassword.h"
 #include "outside/rizar32/QelStandardPaths.h"
+#include "platform/QelPathOnDisk.h"
 
 using Lock = std::lock_guard<QelCriticalSection>;
 

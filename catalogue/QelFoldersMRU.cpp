@@ -4,6 +4,7 @@
 #include "foundation/FDictionnaryNoCase.h"
 #include "foundation/QelPath.h"
 #include "outside/qeltools/QelRegKey.h"
+#include "platform/QelPathOnDisk.h"
 
 namespace {
 const char* const kRoot = "FoldersMRU";

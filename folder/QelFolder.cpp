@@ -12,6 +12,7 @@
 #include "foundation/QelPath.h"
 #include "outside/rizar32/CQelKey.h"
 #include "outside/rizar32/QelFileFunctions.h"
+#include "platform/QelPathOnDisk.h"
 
 QelCriticalSection QelFolder::m_csQelFolder;
 

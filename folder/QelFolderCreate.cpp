@@ -13,6 +13,7 @@
 #include "outside/rizar32/FileIterator.h"
 #include "outside/rizar32/QelFileFunctions.h"
 #include "platform/QelFileSystem.h"
+#include "platform/QelPathOnDisk.h"
 
 namespace {
 

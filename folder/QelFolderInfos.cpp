@@ -11,6 +11,7 @@
 #include "folder/sInfos.h"
 #include "foundation/QelPath.h"
 #include "outside/rizar32/CCryptPassword.h"
+#include "platform/QelPathOnDisk.h"
 
 namespace {
 

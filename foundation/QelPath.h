@@ -2,8 +2,9 @@
 // Path rules of the family. The separators "\", "/" and ":" each end a directory part, and a
 // directory part keeps its trailing separator. The pure string rules follow Windows forms
 // (C:\Data, \\server\share); on this platform a path starting with "/" is also absolute and "/"
-// alone is a bare root. The file tests go to the disk through the operating-system layer, whose
-// names ignore case.
+// alone is a bare root. The questions that need the disk or the process (FileExists,
+// DirectoryExists, Exists, ExpandEnvironment, ExecutablePath) are the operating-system layer's:
+// platform/QelPathOnDisk.h.
 
 #include "foundation/Chaine.h"
 
@@ -38,17 +39,8 @@ Chaine Normalize(const Chaine& path);
 // Non-empty, and the file-name part holds none of \ / : * ? " < > |
 bool IsValidFilePath(const Chaine& path);
 
-bool FileExists(const Chaine& path);       // a valid file path found on disk that is not a directory
-bool DirectoryExists(const Chaine& path);  // an existing directory (a trailing separator is ignored)
-// Either a file or a directory.
-bool Exists(const Chaine& path);
 // File systems here have no short names: the short form is the path itself.
 Chaine ShortForm(const Chaine& path);
-
-// Every %VARIABLE% replaced by the variable's value; unknown variables are left as written.
-Chaine ExpandEnvironment(const Chaine& text);
-// The full path of the running executable, computed once.
-const Chaine& ExecutablePath();
 
 // A file or directory name made from a text: control bytes, line ends and the characters
 // < > : " / \ | ? * removed, spaces and dots trimmed. With the device-name rule, CON, PRN, AUX,

@@ -5,7 +5,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/QelSettings.h"
 #include "resources/QelEmbedded.h"
 
 namespace QelResources {
@@ -64,6 +63,7 @@ int FromText(const char* v) {
 
 constexpr int kNotRead = -1;
 std::atomic<int> g_stored{kNotRead};
+std::atomic<StoredLanguageSource> g_source{nullptr};
 
 // The stored setting, read once: the settings live in the registry database, too costly to
 // open on every string. Reading it may itself load a string (an error text): that nested
@@ -71,11 +71,12 @@ std::atomic<int> g_stored{kNotRead};
 int StoredLanguage() {
     thread_local bool reading = false;
     const int known = g_stored.load(std::memory_order_acquire);
-    if (known != kNotRead || reading) {
+    const StoredLanguageSource source = g_source.load(std::memory_order_acquire);
+    if (known != kNotRead || reading || source == nullptr) {
         return known == kNotRead ? 0 : known;
     }
     reading = true;
-    const int stored = FromText(QelSettings::Text("Language", nullptr, Chaine()).c_str());
+    const int stored = FromText(source().c_str());
     reading = false;
     g_stored.store(stored, std::memory_order_release);
     return stored;
@@ -107,6 +108,11 @@ void SetLanguage(int language) {
     }
     g_language.store(language == 0 ? 0 : (language == kGerman ? kGerman : kFrench),
                      std::memory_order_relaxed);
+}
+
+void SetStoredLanguageSource(StoredLanguageSource source) {
+    g_source.store(source, std::memory_order_release);
+    g_stored.store(kNotRead, std::memory_order_release);
 }
 
 Chaine String(unsigned id) {

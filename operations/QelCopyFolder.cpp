@@ -7,6 +7,7 @@
 #include "operations/QelCopyFolderJournal.h"
 #include "outside/rizar32/FileIterator.h"
 #include "platform/QelFile.h"
+#include "platform/QelPathOnDisk.h"
 
 namespace {
 

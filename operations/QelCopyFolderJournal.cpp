@@ -8,6 +8,7 @@
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/LastError.h"
 #include "platform/QelFileSystem.h"
+#include "platform/QelPathOnDisk.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
+#include "platform/QelPathOnDisk.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "outside/rizar32/FileIterator.h"
 #include "platform/QelDirectorySearch.h"
 #include "platform/QelFile.h"
+#include "platform/QelPathOnDisk.h"
 #include "platform/QelRecycleBin.h"
 #include "platform/window/QelMessageBox.h"
 #include "ui/QelFolderPasswordDlg.h"

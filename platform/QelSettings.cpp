@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/QelResources.h"
 #include "platform/CodePageRefusal.h"
 #include "platform/LastError.h"
 #include "platform/QelRegistryDatabase.h"
@@ -131,3 +132,14 @@ bool SetFlag(std::string_view name, bool value) {
 }
 
 }  // namespace QelSettings
+
+namespace {
+
+// The resource lookup reads the stored language through these settings as soon as they are part
+// of the program, before main runs.
+const bool g_languageSourceInstalled = [] {
+    QelResources::SetStoredLanguageSource([] { return QelSettings::Text("Language", nullptr, Chaine()); });
+    return true;
+}();
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "outside/rizar32/CCryptPassword.h"
 #include "outside/rizar32/QelFileFunctions.h"
 #include "outside/rizar32/QelStandardPaths.h"
+#include "platform/QelPathOnDisk.h"
 #include "platform/window/QelMessageBox.h"
 #include "ui/QelFolderPasswordDlg.h"
 

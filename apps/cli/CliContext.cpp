@@ -5,6 +5,7 @@
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
 #include "platform/QelFile.h"
+#include "platform/QelPathOnDisk.h"
 
 Chaine CliContext::DescriptorIn(const std::string& directoryArg) const {
     Chaine directory = CliOutput::FromArg(directoryArg);

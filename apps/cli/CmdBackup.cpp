@@ -9,6 +9,7 @@
 #include "apps/cli/CliStrings.h"
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
+#include "platform/QelPathOnDisk.h"
 
 using namespace CliOutput;
 

@@ -20,6 +20,7 @@
 #include "outside/qeltools/MaintenancePassword.h"
 #include "outside/rizar32/CCryptPassword.h"
 #include "outside/rizar32/CQelKey.h"
+#include "platform/QelPathOnDisk.h"
 #include "ui/QelFolderPasswordDlg.h"
 
 using namespace CliOutput;

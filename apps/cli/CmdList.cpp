@@ -13,6 +13,7 @@
 #include "catalogue/QelFoldersBrowser.h"
 #include "catalogue/QelRefreshObserver.h"
 #include "foundation/QelPath.h"
+#include "platform/QelPathOnDisk.h"
 
 using namespace CliOutput;
 

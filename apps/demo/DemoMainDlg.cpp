@@ -10,6 +10,7 @@
 #include "outside/qeltools/MaintenancePassword.h"
 #include "outside/qeltools/RecurseCreateDirectory.h"
 #include "outside/rizar32/QelStandardPaths.h"
+#include "platform/QelPathOnDisk.h"
 #include "platform/QelSettings.h"
 #include "platform/window/CDataExchange.h"
 #include "platform/window/QelMessageBox.h"

@@ -13,6 +13,7 @@
 #include "outside/qeltools/RecurseCreateDirectory.h"
 #include "outside/rizar32/CCryptPassword.h"
 #include "platform/QelFile.h"
+#include "platform/QelPathOnDisk.h"
 
 namespace SampleFolders {
 

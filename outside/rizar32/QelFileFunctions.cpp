@@ -2,6 +2,7 @@
 
 #include "foundation/QelPath.h"
 #include "platform/QelFileSystem.h"
+#include "platform/QelPathOnDisk.h"
 
 int IsFileExist(const char* path) {
     return path && *path && QelPath::Exists(path) ? 1 : 0;

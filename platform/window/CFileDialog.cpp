@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/QelPath.h"
+#include "platform/QelPathOnDisk.h"
 #include "platform/window/QelMessageBox.h"
 #include "platform/window/WindowBackend.h"
 

@@ -21,6 +21,7 @@
 #include "outside/qeltools/MaintenancePassword.h"
 #include "outside/rizar32/QelStandardPaths.h"
 #include "platform/NativePath.h"
+#include "platform/QelPathOnDisk.h"
 #include "platform/window/CCheckListBox.h"
 #include "platform/window/CListBox.h"
 #include "platform/window/qt/QtBackend.h"

@@ -8,6 +8,7 @@
 #include "platform/NativePath.h"
 #include "platform/QelDirectorySearch.h"
 #include "tests/support/TempDir.h"
+#include "platform/QelPathOnDisk.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "foundation/QelPath.h"
 #include "tests/support/TempDir.h"
+#include "platform/QelPathOnDisk.h"
 
 namespace {
 

@@ -1,0 +1,20 @@
+#pragma once
+// The path questions that ask the disk or the process, under the family's names. Names are found
+// ignoring case where the exact one does not exist, as everywhere in the operating-system layer.
+// These never change the thread's last error.
+
+#include "foundation/Chaine.h"
+
+namespace QelPath {
+
+bool FileExists(const Chaine& path);       // a valid file path found on disk that is not a directory
+bool DirectoryExists(const Chaine& path);  // an existing directory (a trailing separator is ignored)
+// Either a file or a directory.
+bool Exists(const Chaine& path);
+
+// Every %VARIABLE% replaced by the variable's value; unknown variables are left as written.
+Chaine ExpandEnvironment(const Chaine& text);
+// The full path of the running executable, computed once.
+const Chaine& ExecutablePath();
+
+}  // namespace QelPath
