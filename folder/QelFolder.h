@@ -137,7 +137,8 @@ public:
     // --- Backup of a fiscal year (-1: the last one) ---
     bool NeedBackup(unsigned int days) const;
     bool PrepareBackupExercice(QelZipFolder& zip, int exercice = -1) const;
-    // 0 on success, the archive builder's code, or -100 when it could not be made ready.
+    // 0 on success, the archive builder's code (32 when a file of the folder is held exclusively
+    // elsewhere), or -100 when it could not be made ready.
     int BackupExercice(const Chaine& archivePath, const Chaine& source, int exercice = -1,
                        bool recordDate = true);
 

@@ -7,6 +7,7 @@
 #include "folder/QelFolder.h"
 #include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/QelZipFolder.h"
+#include "platform/QelFile.h"
 
 namespace {
 
@@ -90,7 +91,10 @@ int QelFolder::BackupExercice(const Chaine& archivePath, const Chaine& source, i
                               bool recordDate) {
     QelZipFolder zip;
     if (!PrepareBackupExercice(zip, exercice)) {
-        return -100;
+        // The descriptor or the record held exclusively elsewhere cannot be read: in use.
+        Chaine infos;
+        GetInfosPath(infos);
+        return QelFile::IsInUse(m_iniPath) || QelFile::IsInUse(infos) ? QelZipFolder::kInUse : -100;
     }
     const int result = zip.Zip(archivePath, source);
     if (result == 0 && recordDate) {

@@ -104,6 +104,26 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     if (fd < 0) {
         return QelFailFromErrnoAt(errno, native);
     }
+    if (!Adopt(fd, share)) {
+        return false;
+    }
+    // Truncation comes after the lock, so that a file in use elsewhere keeps its contents.
+    const bool truncate =
+        disposition == Disposition::TruncateExisting || (disposition == Disposition::CreateAlways && existed);
+    // CreateAlways empties the file even for an open that only reads, as on Windows.
+    const bool readOnly = (access & GenericWrite) == 0;
+    if (truncate && (readOnly ? ::truncate(native.c_str(), 0) : ::ftruncate(m_fd, 0)) != 0) {
+        const int err = errno;
+        Close();
+        return QelFailFromErrno(err);
+    }
+    const bool reportExisting =
+        existed && (disposition == Disposition::OpenAlways || disposition == Disposition::CreateAlways);
+    QelSetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return true;
+}
+
+bool QelFile::Adopt(int fd, unsigned share) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -114,20 +134,21 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
         ::close(fd);
         return QelFail(err == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : QelErrorFromErrno(err));
     }
-    // Truncation comes after the lock, so that a file in use elsewhere keeps its contents.
-    const bool truncate =
-        disposition == Disposition::TruncateExisting || (disposition == Disposition::CreateAlways && existed);
-    // CreateAlways empties the file even for an open that only reads, as on Windows.
-    const bool readOnly = (access & GenericWrite) == 0;
-    if (truncate && (readOnly ? ::truncate(native.c_str(), 0) : ::ftruncate(fd, 0)) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return QelFailFromErrno(err);
-    }
     m_fd = fd;
-    const bool reportExisting =
-        existed && (disposition == Disposition::OpenAlways || disposition == Disposition::CreateAlways);
-    QelSetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return true;
+}
+
+bool QelFile::OpenExistingNative(const std::string& native, unsigned access, unsigned share) {
+    Close();
+    QelOpenFileLimit::RaiseOnce();
+    const int fd = ::open(native.c_str(), OpenFlags(access, Disposition::OpenExisting));
+    if (fd < 0) {
+        return QelFailFromErrnoAt(errno, native);
+    }
+    if (!Adopt(fd, share)) {
+        return false;
+    }
+    QelSetLastError(ERROR_SUCCESS);
     return true;
 }
 
@@ -216,13 +237,21 @@ bool QelFile::Flush() {
     return true;
 }
 
-bool QelFile::IsInUse(const Chaine& path) {
+namespace {
+
+// Whether an open through the layer holds the file so that a lock of this kind would fail.
+bool LockRefused(const Chaine& path, int lock) {
     const std::string native = NativePath::ToNative(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    const bool inUse = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return inUse;
+    const DescriptorIo::UniqueFd fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    return fd.Get() >= 0 && ::flock(fd.Get(), lock | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+}  // namespace
+
+bool QelFile::IsInUse(const Chaine& path) {
+    return LockRefused(path, LOCK_SH);
+}
+
+bool QelFile::IsOpenAnywhere(const Chaine& path) {
+    return LockRefused(path, LOCK_EX);
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/Chaine.h"
 
@@ -48,6 +49,9 @@ public:
     // CreateAlways / OpenAlways found the file already there; on failure it tells why.
     // A directory cannot be opened (5).
     bool Open(const Chaine& path, unsigned access, unsigned share, Disposition disposition);
+    // Opens an existing file by its on-disk name (UTF-8, "/"), as found by a directory listing,
+    // with the same share-mode rules; for files whose names the family's code page cannot hold.
+    bool OpenExistingNative(const std::string& native, unsigned access, unsigned share);
     bool IsOpen() const noexcept { return m_fd >= 0; }
     // Releases the lock and the descriptor. Closing a closed file does nothing.
     bool Close();
@@ -75,7 +79,13 @@ public:
     // True when another open through the layer holds the file exclusively, so that an open of
     // any kind would fail with 32. False for a missing file.
     static bool IsInUse(const Chaine& path);
+    // True when any open through the layer holds the file, shared or exclusive, in this process
+    // or another: a folder with such a file is in use. False for a missing file.
+    static bool IsOpenAnywhere(const Chaine& path);
 
 private:
+    // Takes the share-mode lock of a new descriptor and keeps it, or closes it.
+    bool Adopt(int fd, unsigned share);
+
     int m_fd = -1;
 };

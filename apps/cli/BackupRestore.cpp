@@ -107,14 +107,15 @@ fs::path OnDisk(const fs::path& path) {
     return fs::path(NativePath::ToNative(NativePath::FromNative(path.string())));
 }
 
-// The first file below (or at) path that another program holds open; empty when none.
+// The first file below (or at) path that an open through the layer holds, shared or exclusive
+// (the record engine holds a record file shared while it is open); empty when none.
 std::string FileInUse(const fs::path& path) {
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) {
-        return QelFile::IsInUse(NativePath::FromNative(path.string())) ? path.string() : std::string();
+        return QelFile::IsOpenAnywhere(NativePath::FromNative(path.string())) ? path.string() : std::string();
     }
     for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file() && QelFile::IsInUse(NativePath::FromNative(it->path().string()))) {
+        if (it->is_regular_file() && QelFile::IsOpenAnywhere(NativePath::FromNative(it->path().string()))) {
             return it->path().string();
         }
     }

@@ -15,7 +15,9 @@
 
 #include "foundation/QelPath.h"
 #include "outside/rizar32/CQelKey.h"
+#include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/QelFile.h"
 
 namespace fs = std::filesystem;
 
@@ -212,6 +214,17 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
     if (!IsDirectory(archive.parent_path().empty() ? fs::path(".") : archive.parent_path())) {
         return kCannotCreate;
     }
+    // Every file is read through an open that shares reading and writing, held until the archive
+    // is complete: a file that another open holds exclusively stops the backup (sharing
+    // violation), and none can be taken exclusively while it is read.
+    std::vector<QelFile> held(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].source.empty() &&
+            !held[i].OpenExistingNative(items[i].source, QelFile::GenericRead,
+                                        QelFile::ShareRead | QelFile::ShareWrite)) {
+            return QelGetLastError() == ERROR_SHARING_VIOLATION ? kInUse : kReadFailed;
+        }
+    }
     const std::string temporary = TemporaryName(archive);
     int openError = 0;
     zip_t* zip = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &openError);
@@ -230,11 +243,21 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
         return true;
     };
     bool added = true;
-    for (const Item& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
         if (item.source.empty()) {
             added = zip_dir_add(zip, item.name.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
         } else {
-            added = addFile(item.name, zip_source_file(zip, item.source.c_str(), 0, 0));
+            // The file that was opened, even if another has taken its name since.
+            const int fd = ::dup(held[i].Descriptor());
+            FILE* stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+            zip_source_t* data = stream != nullptr ? zip_source_filep(zip, stream, 0, 0) : nullptr;
+            if (data == nullptr && stream != nullptr) {
+                std::fclose(stream);
+            } else if (stream == nullptr && fd >= 0) {
+                ::close(fd);
+            }
+            added = addFile(item.name, data);
         }
         if (!added) {
             break;

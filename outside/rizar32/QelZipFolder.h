@@ -48,6 +48,7 @@ public:
         kWriteFailed = 16,      // the archive could not be written, flushed or renamed
         kSourceMissing = 17,    // the source is not an existing directory
         kCancelled = 18,        // the progress callback asked to stop
+        kInUse = 32,            // a file of the folder is held exclusively by another open
     };
 
     // Called with 0..1 as the archive is written; return false to cancel (Zip then gives

@@ -103,10 +103,15 @@ TEST(QelFileShareModes, ASharedOpenElsewhereMakesTheFileInUseForAnExclusiveOpen)
     EXPECT_FALSE(
         probe.Open(dir.Family("INFOS.BTR"), QelFile::GenericRead, QelFile::ShareDelete, D::OpenExisting));
     EXPECT_EQ(QelGetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(QelFile::IsInUse(path)) << "a shared open lets other shared opens in";
+    EXPECT_TRUE(QelFile::IsOpenAnywhere(path));
     QelFile reader;
     EXPECT_TRUE(reader.Open(path, QelFile::GenericRead, kShareReadWrite, D::OpenExisting));
     child.Release();
     EXPECT_EQ(child.Wait(), 0);
+    reader.Close();
+    EXPECT_FALSE(QelFile::IsOpenAnywhere(path));
+    EXPECT_FALSE(QelFile::IsOpenAnywhere(dir.Family("absent.btr")));
 }
 
 TEST(QelFileDisposition, ExistenceIsReportedAsWindowsDoes) {
