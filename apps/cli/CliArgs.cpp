@@ -5,6 +5,7 @@
 
 #include "apps/cli/CliOutput.h"
 #include "apps/cli/CliStrings.h"
+#include "apps/cli/CliUsage.h"
 #include "foundation/Chaine.h"
 
 namespace {
@@ -24,6 +25,13 @@ CliArgs::CliArgs(int argc, char** argv, int first, std::initializer_list<const c
     bool onlyPositional = false;
     for (int i = first; i < argc && m_error.empty(); ++i) {
         const std::string arg = argv[i];
+        if (!onlyPositional && (arg == "-h" || arg == "--help")) {
+            m_help = true;
+            continue;
+        }
+        if (!onlyPositional && CliOutput::TakeCommonFlag(arg)) {
+            continue;
+        }
         if (onlyPositional || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
             if (arg == "--") {
                 onlyPositional = true;
@@ -54,6 +62,10 @@ std::string CliArgs::Value(const char* option, const std::string& fallback) cons
 }
 
 int CliArgs::Check(std::size_t count, const char* command) const {
+    if (m_help) {
+        CliOutput::PrintAsked(CliUsage::Of(command));
+        return CliOutput::kHelpShown;
+    }
     if (!m_error.empty()) {
         return CliOutput::Fail(CliOutput::kUsage, Chaine::FromUtf8(m_error));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // CliArgs: the arguments of one command of the command-line tool: positional arguments, flags
 // (--yes) and options with a value (--days 30 or --days=30). Only the names the command declares
-// are accepted; anything else is an error that names the argument.
+// are accepted, with the flags every command takes (-h/--help and CliOutput::TakeCommonFlag's);
+// anything else is an error that names the argument. "--" ends the options.
 
 #include <initializer_list>
 #include <map>
@@ -18,7 +19,8 @@ public:
     // Empty when the arguments were well formed, else the message of the first fault.
     const std::string& Error() const { return m_error; }
     // 0 when the arguments were well formed with `count` positional ones; else the fault is
-    // printed and the result is the usage status.
+    // printed and the result is the usage status. With --help, the command's usage is printed
+    // instead and the result is CliOutput::kHelpShown.
     int Check(std::size_t count, const char* command) const;
 
     const std::vector<std::string>& Positional() const { return m_positional; }
@@ -31,4 +33,5 @@ private:
     std::set<std::string> m_flags;
     std::map<std::string, std::string> m_values;
     std::string m_error;
+    bool m_help = false;
 };

@@ -21,13 +21,12 @@ bool CliContext::ResolveFolder(const std::string& arg, Chaine& descriptor) const
     const Chaine path = CliOutput::FromArg(arg);
     if (QelPath::FileExists(path)) {
         descriptor = path;
-        return true;
-    }
-    if (QelPath::DirectoryExists(path)) {
+    } else if (QelPath::DirectoryExists(path)) {
         descriptor = DescriptorIn(arg);
-        if (QelPath::FileExists(descriptor)) {
-            return true;
-        }
+    }
+    if (!descriptor.IsEmpty() && QelPath::FileExists(descriptor)) {
+        CliOutput::Note(Chaine::FormatResource(CliStrings::kInfoDescriptor, CliOutput::Shown(descriptor)));
+        return true;
     }
     CliOutput::FailResource(CliOutput::kFailed, CliStrings::kNoFolder, CliOutput::Shown(path));
     return false;

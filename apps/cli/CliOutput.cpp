@@ -1,10 +1,53 @@
 #include "apps/cli/CliOutput.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <iterator>
 
+#include "apps/cli/CliStrings.h"
 #include "platform/NativePath.h"
 
 namespace CliOutput {
+
+namespace {
+
+Chaine g_lastMessage;
+int g_stdoutError = 0;
+
+void Write(const Chaine& text) {
+    std::printf("%s\n", text.ToUtf8().c_str());
+    if (std::fflush(stdout) != 0 && g_stdoutError == 0) {
+        g_stdoutError = errno != 0 ? errno : EIO;
+    }
+}
+
+}  // namespace
+
+const char* StatusName(int status) {
+    static constexpr const char* kNames[] = {"ok", "no", "usage", "failed", "in-use", "cancelled"};
+    return status >= 0 && status < static_cast<int>(std::size(kNames)) ? kNames[status] : "unknown";
+}
+
+Mode& CurrentMode() {
+    static Mode mode;
+    return mode;
+}
+
+bool TakeCommonFlag(const std::string& arg) {
+    Mode& mode = CurrentMode();
+    if (arg == "-q" || arg == "--quiet") {
+        mode.quiet = true;
+    } else if (arg == "-v" || arg == "--verbose") {
+        mode.verbose = true;
+    } else if (arg == "--json") {
+        mode.json = true;
+    } else if (arg == "--progress") {
+        mode.progress = true;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 Chaine OneLine(const Chaine& text) {
     Chaine line;
@@ -25,14 +68,65 @@ Chaine OneLine(const Chaine& text) {
 }
 
 void Print(const Chaine& text) {
-    std::printf("%s\n", text.ToUtf8().c_str());
-    std::fflush(stdout);
+    g_lastMessage = OneLine(text);
+    if (!CurrentMode().quiet && !CurrentMode().json) {
+        Write(text);
+    }
+}
+
+void PrintAsked(const Chaine& text) {
+    g_lastMessage = OneLine(text);
+    if (!CurrentMode().json) {
+        Write(text);
+    }
+}
+
+int StdoutError() {
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && g_stdoutError == 0) {
+        g_stdoutError = errno != 0 ? errno : EIO;
+    }
+    return g_stdoutError;
 }
 
 int Fail(int status, const Chaine& text) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "qelfolder: %s\n", OneLine(text).ToUtf8().c_str());
+    g_lastMessage = OneLine(text);
+    if (!CurrentMode().json) {
+        std::fflush(stdout);
+    }
+    std::fprintf(stderr, "qelfolder: %s\n", g_lastMessage.ToUtf8().c_str());
     return status;
+}
+
+void Note(const Chaine& text) {
+    if (CurrentMode().verbose) {
+        std::fprintf(stderr, "qelfolder: %s\n", OneLine(text).ToUtf8().c_str());
+    }
+}
+
+const Chaine& LastMessage() {
+    return g_lastMessage;
+}
+
+Chaine Cause(int error) {
+    switch (error) {
+        case ENOSPC:
+            return Chaine::Load(CliStrings::kCauseNoSpace);
+        case EDQUOT:
+            return Chaine::Load(CliStrings::kCauseQuota);
+        case EACCES:
+        case EPERM:
+            return Chaine::Load(CliStrings::kCauseDenied);
+        case ENOENT:
+        case ENOTDIR:
+            return Chaine::Load(CliStrings::kCauseMissing);
+        case EROFS:
+            return Chaine::Load(CliStrings::kCauseReadOnly);
+        case EIO:
+            return Chaine::Load(CliStrings::kCauseIo);
+        default:
+            return Chaine::FormatResource(CliStrings::kCauseOther, error);
+    }
 }
 
 Chaine Shown(Chaine path) {

@@ -1,14 +1,18 @@
 // Backups of a fiscal year: backup, need-backup and restore.
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "apps/cli/BackupRestore.h"
 #include "apps/cli/CliArgs.h"
 #include "apps/cli/CliCommands.h"
+#include "apps/cli/CliJson.h"
 #include "apps/cli/CliOutput.h"
+#include "apps/cli/CliReport.h"
 #include "apps/cli/CliStrings.h"
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
+#include "outside/rizar32/QelZipFolder.h"
 #include "platform/QelPathOnDisk.h"
 
 using namespace CliOutput;
@@ -21,6 +25,24 @@ bool ParseNumber(const std::string& text, long low, long high, long& value) {
     char* end = nullptr;
     value = std::strtol(text.c_str(), &end, 10);
     return !text.empty() && *end == '\0' && value >= low && value <= high;
+}
+
+// The message of a failed backup: what could not be done, with the path and the system's cause.
+int BackupFailure(const QelFolder& folder, const Chaine& archive, int result, int error) {
+    if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
+        return inUse;  // taken by another program meanwhile
+    }
+    const Chaine cause = Cause(error != 0 ? error : EIO);
+    switch (result) {
+        case QelZipFolder::kCannotCreate:
+            return FailResource(kFailed, CliStrings::kBackupCannotCreate, Shown(archive), cause);
+        case QelZipFolder::kWriteFailed:
+            return FailResource(kFailed, CliStrings::kBackupWriteFailed, Shown(archive), cause);
+        case QelZipFolder::kReadFailed:
+            return FailResource(kFailed, CliStrings::kBackupReadFailed, Shown(folder.GetIniPath()));
+        default:
+            return FailResource(kFailed, CliStrings::kBackupNotReady, Shown(folder.GetIniPath()));
+    }
 }
 
 }  // namespace
@@ -41,6 +63,9 @@ int Backup(const CliContext& context, int argc, char** argv, int first) {
     }
     const Chaine archive = FromArg(args.Positional()[1]);
     QelFolder folder(descriptor);
+    if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
+        return inUse;
+    }
     Chaine shortName;
     folder.GetSoftware(shortName);
     const int n = exercice >= 0 ? static_cast<int>(exercice) : folder.GetLastExercice(shortName);
@@ -48,10 +73,11 @@ int Backup(const CliContext& context, int argc, char** argv, int first) {
     if (n < 0 || folder.GetExerciceDirPath(shortName, exerciceDir, n) == 0) {
         return FailResource(kFailed, CliStrings::kNoExercice, n);
     }
+    errno = 0;
     if (const int result = folder.BackupExercice(archive, Chaine(), n, !args.Has("no-date")); result != 0) {
-        return FailResource(kFailed, CliStrings::kBackupFailed, result);
+        return BackupFailure(folder, archive, result, errno);
     }
-    PrintResource(CliStrings::kBackupDone, archive, n);
+    PrintResource(CliStrings::kBackupDone, Shown(archive), n);
     return kOk;
 }
 
@@ -68,12 +94,11 @@ int NeedBackup(const CliContext& context, int argc, char** argv, int first) {
     if (!context.ResolveFolder(args.Positional()[0], descriptor)) {
         return kFailed;
     }
-    if (!QelFolder(descriptor).NeedBackup(static_cast<unsigned>(days))) {
-        PrintResource(CliStrings::kBackupNotDue);
-        return kNo;
-    }
-    PrintResource(CliStrings::kBackupDue);
-    return kOk;
+    const bool due = QelFolder(descriptor).NeedBackup(static_cast<unsigned>(days));
+    CliReport::SetResult(
+        CliJson().BeginObject().Member("due", due).Member("days", static_cast<long long>(days)).EndObject());
+    PrintResource(due ? CliStrings::kBackupDue : CliStrings::kBackupNotDue);
+    return due ? kOk : kNo;
 }
 
 int Restore(const CliContext&, int argc, char** argv, int first) {

@@ -9,7 +9,9 @@
 
 #include "apps/cli/CliArgs.h"
 #include "apps/cli/CliCommands.h"
+#include "apps/cli/CliJson.h"
 #include "apps/cli/CliOutput.h"
+#include "apps/cli/CliReport.h"
 #include "apps/cli/CliSecret.h"
 #include "apps/cli/CliStrings.h"
 #include "apps/samples/SampleFolders.h"
@@ -85,10 +87,15 @@ bool KnowsPassword(const CCryptPassword& password) {
     return password.Is(typed) || IsValidMaintenancePassword(typed, QelFolderPasswordDlg::kMaintenancePurpose);
 }
 
-// A new password that the cipher takes; false with the error printed.
+// A new password that the cipher takes; false with the error printed. An empty one is refused:
+// a password is only ever removed by "password clear".
 bool ReadNewPassword(Chaine& plain, int& status) {
     if (!CliSecret::ReadNew(CliStrings::kNewPassword, plain)) {
         status = kUsage;
+        return false;
+    }
+    if (plain.IsEmpty()) {
+        status = FailResource(kUsage, CliStrings::kEmptyPassword);
         return false;
     }
     if (plain.GetLength() > CCryptPassword::kMaxLength) {
@@ -96,6 +103,58 @@ bool ReadNewPassword(Chaine& plain, int& status) {
         return false;
     }
     return true;
+}
+
+// A date and time as ISO 8601 text ("2024-03-31T18:05:00"), null when none was recorded.
+void IsoDate(CliJson& json, const char* key, const sDate& date, const sTime& time) {
+    json.Key(key);
+    if (date.IsZero()) {
+        json.Null();
+    } else {
+        json.Utf8(Chaine::Format("%04u-%02u-%02uT%02u:%02u:%02u", date.year, date.month, date.day, time.hour,
+                                 time.minute, time.second)
+                      .Str());
+    }
+}
+
+// The "result" of info --json (schema in docs/qelfolder.md).
+void ReportInfo(const QelFolder& folder, const Chaine& shortName, const Chaine& company, bool hasPassword) {
+    CliJson json;
+    json.BeginObject()
+        .Member("descriptor", Shown(folder.GetIniPath()))
+        .Member("application", shortName)
+        .Member("version", Chaine::Format("%u.%u", static_cast<unsigned>(folder.GetMajorVersion()),
+                                          static_cast<unsigned>(folder.GetMinorVersion())))
+        .Member("format", static_cast<unsigned>(folder.GetDBFormatVersion()))
+        .Member("key", CQelKey(folder.GetQelKey()).GetText())
+        .Member("demo", folder.IsDemo() != 0)
+        .Member("country", folder.GetCountry())
+        .Member("company", company)
+        .Member("password", hasPassword);
+    sTime time;
+    IsoDate(json, "last_open", folder.GetLastOpenDate(&(time = sTime{})), time);
+    IsoDate(json, "last_close", folder.GetLastCloseDate(&(time = sTime{})), time);
+    IsoDate(json, "last_backup", folder.GetLastBackupDate(&(time = sTime{})), time);
+    json.Key("exercices").BeginArray();
+    for (int n = 0, last = folder.GetLastExercice(shortName); n <= last; ++n) {
+        Chaine dir;
+        Chaine name;
+        if (folder.GetExerciceDirPath(shortName, dir, n) != 0) {
+            folder.GetExerciceName(name, n);
+            json.BeginObject()
+                .Member("number", n)
+                .Member("name", name)
+                .Member("directory", QelPath::FileName(dir))
+                .EndObject();
+        }
+    }
+    json.EndArray().Key("scenario").BeginObject();
+    const QelFolderParams* params = folder.OpenFolderParams();
+    for (const std::string& key : params->Text().KeyNames("Scenario")) {
+        json.Key(Chaine(key).ToUtf8()).Text(Chaine(params->Text().Value("Scenario", key).value_or("")));
+    }
+    folder.CloseFolderParams(params);
+    CliReport::SetResult(json.EndObject().EndObject());
 }
 
 void PrintScenario(const QelFolder& folder) {
@@ -234,6 +293,11 @@ int Info(const CliContext& context, int argc, char** argv, int first) {
     if (folder.GetRaisonSociale(company) == 0 || folder.GetPassword(password) == 0) {
         return InfosReadFailure(folder);
     }
+    if (CurrentMode().json) {
+        ReportInfo(folder, shortName, company, password.Exists() != 0);
+        Print(company);
+        return kOk;
+    }
     sTime time;
     PrintResource(CliStrings::kInfoDescriptor, Shown(descriptor));
     PrintResource(CliStrings::kInfoApplication, shortName);
@@ -272,7 +336,7 @@ int Rename(const CliContext& context, int argc, char** argv, int first) {
     }
     const Chaine name = Chaine::FromUtf8(args.Positional()[1]);
     if (!ValidCompanyName(name)) {
-        return FailResource(kUsage, CliStrings::kBadValue, "raison sociale", name);
+        return FailResource(kUsage, CliStrings::kBadValue, Chaine::Load(CliStrings::kArgCompanyName), name);
     }
     QelFolder folder(descriptor);
     Chaine old;
@@ -297,7 +361,8 @@ int Password(const CliContext& context, int argc, char** argv, int first) {
     }
     const std::string action = args.Positional()[1];
     if (action != "set" && action != "clear" && action != "check") {
-        return FailResource(kUsage, CliStrings::kBadValue, "password", Chaine::FromUtf8(action));
+        return FailResource(kUsage, CliStrings::kBadValue, Chaine::Load(CliStrings::kArgPasswordAction),
+                            Chaine::FromUtf8(action));
     }
     QelFolder folder(descriptor);
     Chaine company;
@@ -331,10 +396,11 @@ int Password(const CliContext& context, int argc, char** argv, int first) {
     if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
         return inUse;
     }
-    if (folder.SetPassword(plain.IsEmpty() ? CCryptPassword() : CCryptPassword(plain, company)) == 0) {
+    const bool clear = action == "clear";
+    if (folder.SetPassword(clear ? CCryptPassword() : CCryptPassword(plain, company)) == 0) {
         return FailResource(kFailed, CliStrings::kWriteFailed, folder.GetLastError());
     }
-    PrintResource(plain.IsEmpty() ? CliStrings::kPasswordCleared : CliStrings::kPasswordSet);
+    PrintResource(clear ? CliStrings::kPasswordCleared : CliStrings::kPasswordSet);
     return kOk;
 }
 
@@ -346,12 +412,12 @@ int Exercice(const CliContext& context, int argc, char** argv, int first) {
     }
     int n = 0;
     if (!ParseInt(args.Positional()[1], 0, 999, n)) {
-        return FailResource(kUsage, CliStrings::kBadValue, "exercice",
+        return FailResource(kUsage, CliStrings::kBadValue, Chaine::Load(CliStrings::kArgExerciceNumber),
                             Chaine::FromUtf8(args.Positional()[1]));
     }
     const Chaine name = Chaine::FromUtf8(args.Positional()[2]);
     if (Chaine(name).Trim().IsEmpty() || name.FindOneOf("\r\n") >= 0) {
-        return FailResource(kUsage, CliStrings::kBadValue, "nom", name);
+        return FailResource(kUsage, CliStrings::kBadValue, Chaine::Load(CliStrings::kArgExerciceName), name);
     }
     QelFolder folder(descriptor);
     Chaine oldName;

@@ -7,7 +7,9 @@
 
 #include "apps/cli/CliArgs.h"
 #include "apps/cli/CliCommands.h"
+#include "apps/cli/CliJson.h"
 #include "apps/cli/CliOutput.h"
+#include "apps/cli/CliReport.h"
 #include "apps/cli/CliStrings.h"
 #include "catalogue/QelDynFolders.h"
 #include "catalogue/QelFoldersBrowser.h"
@@ -80,6 +82,30 @@ void PrintSection(unsigned title, const QelFoldersArray::CSnapshot& items, bool 
     }
 }
 
+// The "result" of list --json: {"folders": [...]}, recent ones first.
+void ReportEntries(const QelFoldersArray::CSnapshot& items) {
+    CliJson json;
+    json.BeginObject().Key("folders").BeginArray();
+    for (bool recent : {true, false}) {
+        for (unsigned i = 0; i < items.Size(); ++i) {
+            const QelFoldersArray::Entry& entry = *items[i];
+            if (entry.IsInMRU() != recent) {
+                continue;
+            }
+            json.BeginObject()
+                .Member("descriptor", Shown(entry.Folder().GetIniPath()))
+                .Member("company", entry.RaisonSociale())
+                .Member("exercices", static_cast<int>(entry.Exercices().GetSize()))
+                .Member("recent", recent)
+                .Member("valid", entry.IsValidPath())
+                .Member("demo", entry.IsDemo())
+                .Member("password", entry.HasPassword())
+                .EndObject();
+        }
+    }
+    CliReport::SetResult(json.EndArray().EndObject());
+}
+
 }  // namespace
 
 int List(const CliContext& context, int argc, char** argv, int first) {
@@ -115,6 +141,7 @@ int List(const CliContext& context, int argc, char** argv, int first) {
         status = FailResource(kFailed, CliStrings::kListTimeout);
     } else {
         const QelFoldersArray::CSortedSnapshot items(catalogue.Items(filters, context.shortName));
+        ReportEntries(items);
         PrintSection(CliStrings::kListRecent, items, true);
         PrintSection(CliStrings::kListFound, items, false);
     }

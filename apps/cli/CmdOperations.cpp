@@ -129,6 +129,9 @@ int Delete(const CliContext& context, int argc, char** argv, int first) {
         return kFailed;
     }
     const QelFolder folder(descriptor);
+    if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
+        return inUse;
+    }
     Chaine shortName;
     if (folder.GetSoftware(shortName) == 0) {
         shortName = context.shortName;
@@ -160,8 +163,11 @@ int Delete(const CliContext& context, int argc, char** argv, int first) {
         case DeletionError:
             break;
     }
+    if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
+        return inUse;
+    }
     if (!context.prompter->ShowedError()) {
-        InfosReadFailure(folder);
+        return InfosReadFailure(folder);
     }
     return kFailed;
 }

@@ -31,6 +31,27 @@ void Drain(int fd, std::string& into, std::string* pendingLine,
     }
 }
 
+// In the child: the tool with the arguments, in `cwd`, with `env` added; never returns.
+[[noreturn]] void ExecTool(const std::vector<std::string>& args, const fs::path& cwd,
+                           const std::map<std::string, std::string>& env) {
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
+        ::_exit(126);
+    }
+    for (const auto& [name, value] : env) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<char*> argv;
+    std::string program = QELFOLDER_BIN;
+    argv.push_back(program.data());
+    std::vector<std::string> copies(args);
+    for (std::string& a : copies) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+}
+
 }  // namespace
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::string& input, const fs::path& cwd,
@@ -48,22 +69,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& inpu
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
             ::close(fd);
         }
-        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
-            ::_exit(126);
-        }
-        for (const auto& [name, value] : env) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> argv;
-        std::string program = QELFOLDER_BIN;
-        argv.push_back(program.data());
-        std::vector<std::string> copies(args);
-        for (std::string& a : copies) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        ExecTool(args, cwd, env);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -98,6 +104,39 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& inpu
             ::close(p.fd);
         }
     }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+ToolResult RunToolWithStdout(const std::vector<std::string>& args, const fs::path& stdoutPath,
+                             const fs::path& cwd) {
+    int err[2];
+    if (::pipe(err) != 0) {
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CLOEXEC);
+        const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (out < 0 || in < 0) {
+            ::_exit(126);
+        }
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err[1], 2);
+        ::close(err[0]);
+        ::close(err[1]);
+        ExecTool(args, cwd, {});
+    }
+    ::close(err[1]);
+    ToolResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
+        result.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(err[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -26,6 +26,11 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& inpu
                    const std::map<std::string, std::string>& env = {},
                    const std::function<void(const std::string& line, int pid)>& onErrLine = nullptr);
 
+// Runs qelfolder with its standard output written to `stdoutPath` (/dev/full, say) and its
+// standard input empty; `out` stays empty.
+ToolResult RunToolWithStdout(const std::vector<std::string>& args, const std::filesystem::path& stdoutPath,
+                             const std::filesystem::path& cwd);
+
 // Every file and directory below root: relative path -> contents ("<dir>" for directories).
 std::map<std::string, std::string> Tree(const std::filesystem::path& root);
 std::string ReadFile(const std::filesystem::path& path);
