@@ -116,7 +116,7 @@ int GlobalOptions(int argc, char** argv, int& i, CliContext& context) {
 int CheckArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!CodePage::Utf8To1252Exact(argv[i])) {
-            return Fail(kUsage, Chaine::FromUtf8(CodePageRefusal::Message(argv[i])));
+            return FailUtf8(kUsage, CodePageRefusal::Message(argv[i]));
         }
     }
     return kOk;

@@ -11,7 +11,7 @@ namespace CliOutput {
 
 namespace {
 
-Chaine g_lastMessage;
+std::string g_lastMessage;  // UTF-8
 int g_stdoutError = 0;
 
 void Write(const Chaine& text) {
@@ -68,14 +68,14 @@ Chaine OneLine(const Chaine& text) {
 }
 
 void Print(const Chaine& text) {
-    g_lastMessage = OneLine(text);
+    g_lastMessage = OneLine(text).ToUtf8();
     if (!CurrentMode().quiet && !CurrentMode().json) {
         Write(text);
     }
 }
 
 void PrintAsked(const Chaine& text) {
-    g_lastMessage = OneLine(text);
+    g_lastMessage = OneLine(text).ToUtf8();
     if (!CurrentMode().json) {
         Write(text);
     }
@@ -90,11 +90,15 @@ int StdoutError() {
 }
 
 int Fail(int status, const Chaine& text) {
-    g_lastMessage = OneLine(text);
+    return FailUtf8(status, OneLine(text).ToUtf8());
+}
+
+int FailUtf8(int status, const std::string& utf8) {
+    g_lastMessage = utf8;
     if (!CurrentMode().json) {
         std::fflush(stdout);
     }
-    std::fprintf(stderr, "qelfolder: %s\n", g_lastMessage.ToUtf8().c_str());
+    std::fprintf(stderr, "qelfolder: %s\n", utf8.c_str());
     return status;
 }
 
@@ -104,7 +108,7 @@ void Note(const Chaine& text) {
     }
 }
 
-const Chaine& LastMessage() {
+const std::string& LastMessage() {
     return g_lastMessage;
 }
 

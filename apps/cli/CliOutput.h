@@ -62,11 +62,14 @@ int FailResource(int status, unsigned id, const Args&... args) {
     return Fail(status, Chaine::FormatResource(id, args...));
 }
 
+// The same with a message already in UTF-8 (one that the code page cannot hold).
+int FailUtf8(int status, const std::string& utf8);
+
 // A line on standard error with -v only.
 void Note(const Chaine& text);
 
-// The last result or error line, for the document of --json.
-const Chaine& LastMessage();
+// The last result or error line (UTF-8), for the document of --json.
+const std::string& LastMessage();
 
 // The cause of a failed system call (an errno value) in the user's language.
 Chaine Cause(int error);

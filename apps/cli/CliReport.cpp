@@ -21,7 +21,7 @@ std::string Document(const char* command, int status) {
         .Member("command", command)
         .Member("status", status)
         .Member("status_name", CliOutput::StatusName(status))
-        .Member("message", CliOutput::LastMessage());
+        .Member("message", CliOutput::LastMessage().c_str());
     if (!g_result.empty()) {
         doc.Key("result").Raw(g_result);
     }
