@@ -98,6 +98,13 @@ private:
         if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
             return;  // its owner still works on it
         }
+        // The owner may have given the file its final name and let go of it between the look at
+        // the name and the lock: the lock then holds a file that is no temporary any more.
+        struct stat locked {};
+        if (::fstatat(dir, name.c_str(), &locked, AT_SYMLINK_NOFOLLOW) != 0 ||
+            locked.st_ino != opened.st_ino || locked.st_dev != opened.st_dev) {
+            return;
+        }
         const std::string full = path + "/" + name;
         if (directory) {
             if (IsStaging(dir, name) && !QelStagedReplace::RollBack(full)) {
@@ -110,8 +117,10 @@ private:
                 m_result.failed.push_back(full);
                 return;
             }
-        } else if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
-            m_result.failed.push_back(full);
+        } else if (::unlinkat(dir, name.c_str(), 0) != 0) {
+            if (errno != ENOENT) {
+                m_result.failed.push_back(full);
+            }
             return;
         }
         m_result.removed.push_back(full);
