@@ -141,7 +141,7 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
             return QelFail(ERROR_SHARING_VIOLATION);
         }
     }
-    QelTemporaryFile temp(to, source.st_mode & 07777, !replaces);
+    QelTemporaryFile temp(to, source.st_mode & 07777, true);
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), to);
     }
@@ -470,7 +470,7 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
             return QelFail(ERROR_SHARING_VIOLATION);
         }
     }
-    QelTemporaryFile temp(target, mode, false);
+    QelTemporaryFile temp(target, mode, true);
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), target);
     }
