@@ -6,6 +6,8 @@
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderJournal.h"
 #include "outside/rizar32/FileIterator.h"
+#include "platform/NativePath.h"
+#include "platform/NativeStat.h"
 #include "platform/QelFile.h"
 #include "platform/QelPathOnDisk.h"
 
@@ -30,6 +32,12 @@ Chaine ReplaceNoCase(const Chaine& text, const Chaine& what, const Chaine& with)
         }
     }
     return out;
+}
+
+// How `name` is spelled in `directory` (found ignoring case); `name` itself when it is not there.
+Chaine OnDiskName(const Chaine& directory, const Chaine& name) {
+    const std::string found = NativePath::FindNoCase(NativePath::ToNative(directory), name.ToUtf8());
+    return found.empty() ? name : NativePath::FromNative(found);
 }
 
 }  // namespace
@@ -133,7 +141,9 @@ bool QelCopyFolder::GetSourceNames(FDictionnaryNoCase<Chaine>& names) {
     Chaine sourceDir;
     m_SourceFolder.GetFolderDirPath(sourceDir);
     names.Set(QelPath::FileName(m_SourceFolder.GetIniPath()), QelPath::FileName(m_DestFolder.GetIniPath()));
-    names.Set("infos.btr", "infos.btr");
+    // The company record keeps its spelling ("Infos.btr") at the destination.
+    const Chaine infos = OnDiskName(sourceDir, "infos.btr");
+    names.Set(infos, infos);
     if (!GetSourceNames(sourceDir, "*.qel", names)) {
         return false;
     }
@@ -203,6 +213,19 @@ bool QelCopyFolder::SamePath(const Chaine& a, const Chaine& b) {
     left.Replace('/', '\\');
     right.Replace('/', '\\');
     return left.EqualsNoCase(right.View());
+}
+
+bool QelCopyFolder::SameDirectory(const Chaine& a, const Chaine& b) {
+    if (SamePath(a, b)) {
+        return true;
+    }
+    std::string native;
+    struct stat left {};
+    struct stat right {};
+    // A bare descriptor name lies in the current directory.
+    return StatNative(a.IsEmpty() ? Chaine(".") : a, native, left, true) &&
+           StatNative(b.IsEmpty() ? Chaine(".") : b, native, right, true) && left.st_dev == right.st_dev &&
+           left.st_ino == right.st_ino;
 }
 
 void QelCopyFolder::SetLastError(int code, const Chaine& file, QelCopyFolderDlg* dialog) {

@@ -73,6 +73,9 @@ public:
 
     int GetLastError() const { return m_nLastError; }
     Chaine GetLastErrorFile() const { return m_sLastErrorFile; }
+    // How many files the undo of the last failed run could not put back: they are then in the
+    // destination (or in both places), never deleted. The last error is the undo's first.
+    int GetUndoFailures() const { return m_nUndoFailures; }
 
 protected:
     // Which entries of the source folder directory make up the folder, and their names at the
@@ -128,6 +131,14 @@ protected:
 private:
     // The same path ignoring case, "\\" and "/" being the same separator.
     static bool SamePath(const Chaine& a, const Chaine& b);
+    // The same directory however spelled (another case, relative, through a link): the same
+    // path, or the same device and inode.
+    static bool SameDirectory(const Chaine& a, const Chaine& b);
+    // Whether the locks of `objects` fit in the open files the process may have; when not,
+    // error 4 and a message that names the limit.
+    bool FitsOpenFileLimit(const PTableau<Chaine>& objects, QelCopyFolderDlg* dialog);
+    // Locks the parent directory of `path`; a bare relative name lies in the current directory.
+    bool LockParent(const Chaine& path, QelCopyFolderDlg* dialog);
     // Removes position k of the created objects and keeps the index in step.
     void RemoveCreated(int position);
     void AddCreated(const Chaine& path);
@@ -138,6 +149,10 @@ private:
     // CloseLock does.
     std::shared_ptr<QelFile> TakeLock(const Chaine& path);
     bool IsLocked(const Chaine& path) const;
+    // Undoes the processed objects of a failed run, then the destination; gathers what could
+    // not be undone into one message.
+    void Undo(bool move, const PTableau<Chaine>& processed, FDictionnaryNoCase<Chaine>& names,
+              QelCopyFolderDlg* dialog);
     // The undo of a failed run that is not tied to one object: the destination descriptor and
     // fiscal-year directory 0 as they were before the run.
     void UndoDestination();
@@ -164,4 +179,8 @@ private:
     std::shared_ptr<QelCopyFolderJournal> m_journal;
     // Where the running copy hands its file copies (null: ProcessObject does them itself).
     QelCopyWorkers* m_workers = nullptr;
+    // The last error is to be shown once the locks are released: out of open files, the window
+    // could not paint it.
+    bool m_bErrorAfterRelease = false;
+    int m_nUndoFailures = 0;
 };

@@ -122,13 +122,15 @@ bool QelCopyFolderDlg::ShowAction(const Chaine& text) {
     return Pump();
 }
 
-void QelCopyFolderDlg::ShowError(int code, const Chaine& file) {
-    if (code == 32) {
+void QelCopyFolderDlg::ShowError(int code, const Chaine& file, const Chaine& given) {
+    if (code == 32 && given.IsEmpty()) {
         QelMessageBox(kInUseMessage, MB_OK | MB_ICONERROR, this);
         return;
     }
-    Chaine description;
-    if (code <= 0) {
+    Chaine description = given;
+    if (!description.IsEmpty()) {
+        description += "\r\n";
+    } else if (code <= 0) {
         const unsigned id = DescriptionOf(code);
         description = id != 0 ? Chaine::Load(id) : Chaine();
         description += "\r\n";

@@ -44,8 +44,9 @@ public:
     bool Progress(int position, const Chaine& text);
     // The status line becomes the text. False once cancelled.
     bool ShowAction(const Chaine& text);
-    // The message of an engine error code about `file` (64422 alone for 32, else 28019).
-    void ShowError(int code, const Chaine& file);
+    // The message of an engine error code about `file` (64422 alone for 32, else 28019). A
+    // non-empty description takes the place of the code's own text (and of 64422).
+    void ShowError(int code, const Chaine& file, const Chaine& description = Chaine());
     bool IsCancelled() const { return m_bCancelled; }
 
     INT_PTR DoModal() override;

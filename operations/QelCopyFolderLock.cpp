@@ -85,7 +85,7 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool 
         SetLastError(static_cast<int>(ERROR_INVALID_NAME), path, dialog);
         return false;
     }
-    if (!LockDir(QelPath::ParentDirectory(path), dialog, true)) {
+    if (!LockParent(path, dialog)) {
         return false;
     }
     auto file = std::make_shared<QelFile>();
@@ -93,7 +93,10 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool 
         if (QelPath::DirectoryExists(path)) {
             return true;
         }
-        SetLastError(static_cast<int>(QelGetLastError()), path, dialog);
+        const auto code = static_cast<int>(QelGetLastError());
+        // Out of open files, the window cannot paint the error before the locks are released.
+        m_bErrorAfterRelease = code == static_cast<int>(ERROR_TOO_MANY_OPEN_FILES) && dialog != nullptr;
+        SetLastError(code, path, m_bErrorAfterRelease ? nullptr : dialog);
         return false;
     }
     const bool existed = QelGetLastError() == ERROR_ALREADY_EXISTS;
@@ -128,7 +131,7 @@ bool QelCopyFolder::LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool l
         SetLastError(static_cast<int>(ERROR_INVALID_NAME), path, dialog);  // no destination name
         return false;
     }
-    if (!LockDir(QelPath::ParentDirectory(path), dialog, true)) {
+    if (!LockParent(path, dialog)) {
         return false;
     }
     if (!QelFileSystem::CreateDirectory(path)) {
@@ -138,6 +141,11 @@ bool QelCopyFolder::LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool l
     AddCreated(path);
     m_KnownDirs.Set(path, true);
     return true;
+}
+
+bool QelCopyFolder::LockParent(const Chaine& path, QelCopyFolderDlg* dialog) {
+    const Chaine parent = QelPath::ParentDirectory(path);
+    return parent.IsEmpty() || LockDir(parent, dialog, true);
 }
 
 bool QelCopyFolder::LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>& names,

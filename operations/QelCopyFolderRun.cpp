@@ -17,12 +17,17 @@
 #include "platform/LastError.h"
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
+#include "platform/QelOpenFileLimit.h"
 #include "platform/QelPathOnDisk.h"
 
 namespace {
 
 constexpr unsigned kMoving = 64413;
 constexpr unsigned kCopying = 64414;
+constexpr unsigned kOpenFileLimitText = 64450;
+constexpr unsigned kUndoFailedText = 64451;
+// Open files left to the rest of the process while a run holds its locks.
+constexpr long kOpenFileReserve = 64;
 // How long the window may wait for a copy to end before it is pumped.
 constexpr std::chrono::milliseconds kPumpInterval(50);
 
@@ -46,6 +51,7 @@ unsigned CopyOntoPlaceholder(const Chaine& from, const Chaine& to, const std::sh
 
 bool QelCopyFolder::Do(bool move) {
     SetLastError(0, Chaine(), nullptr);
+    m_nUndoFailures = 0;
     QelCopyFolderDlg dialog(m_pParentWnd);
     const Chaine source = m_SourceFolder.GetIniPath();
     const Chaine dest = m_DestFolder.GetIniPath();
@@ -63,7 +69,7 @@ bool QelCopyFolder::Do(bool move) {
     }
     // One directory holds one descriptor per application: same directory and extension is the
     // same folder.
-    if (SamePath(QelPath::DirectoryPart(source), QelPath::DirectoryPart(dest)) &&
+    if (SameDirectory(QelPath::DirectoryPart(source), QelPath::DirectoryPart(dest)) &&
         QelPath::Extension(source).EqualsNoCase(QelPath::Extension(dest).View())) {
         SetLastError(-3, dest, &dialog);
         return false;
@@ -126,15 +132,12 @@ bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
         return false;
     }
 
-    bool ok = true;
-    if (dialog != nullptr) {
+    bool ok = FitsOpenFileLimit(objects, dialog);
+    if (ok && dialog != nullptr) {
         dialog->ShowBusy();
     }
-    for (const Chaine& object : std::as_const(objects)) {
-        if (!LockObject(object, names, dialog)) {
-            ok = false;
-            break;
-        }
+    for (int i = 0; ok && i < count; ++i) {
+        ok = LockObject(std::as_const(objects)[i], names, dialog);
     }
 
     PTableau<Chaine> processed;
@@ -186,10 +189,7 @@ bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
     }
 
     if (!ok) {
-        for (const Chaine& object : std::as_const(processed)) {
-            ProcessObject(move, object, names, dialog, true);
-        }
-        UndoDestination();
+        Undo(move, processed, names, dialog);
     } else {
         if (move) {
             for (int i = count - 1; i >= 0; --i) {
@@ -203,17 +203,79 @@ bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
     }
     ReleaseLocks(ok, dialog);
     m_journal.reset();
+    if (m_bErrorAfterRelease && dialog != nullptr) {
+        dialog->ShowError(m_nLastError, m_sLastErrorFile);
+    }
+    m_bErrorAfterRelease = false;
     return ok;
 }
 
+bool QelCopyFolder::FitsOpenFileLimit(const PTableau<Chaine>& objects, QelCopyFolderDlg* dialog) {
+    QelOpenFileLimit::RaiseOnce();
+    const long limit = QelOpenFileLimit::Current();
+    // Each file is held open at the source and at the destination; the rest of the process
+    // (the window system above all) keeps what it needs to show the error.
+    const long needed = 2L * objects.GetSize() + kOpenFileReserve;
+    if (limit < 0 || needed <= limit) {
+        return true;
+    }
+    Chaine sourceDir;
+    m_SourceFolder.GetFolderDirPath(sourceDir);
+    SetLastError(static_cast<int>(ERROR_TOO_MANY_OPEN_FILES), sourceDir, nullptr);
+    if (dialog != nullptr) {
+        dialog->ShowError(m_nLastError, sourceDir,
+                          Chaine::FormatResource(kOpenFileLimitText, objects.GetSize(), needed, limit));
+    }
+    return false;
+}
+
+void QelCopyFolder::Undo(bool move, const PTableau<Chaine>& processed, FDictionnaryNoCase<Chaine>& names,
+                         QelCopyFolderDlg* dialog) {
+    // The forward step's error has been shown; the undo's failures are told once, together,
+    // and the first of them becomes the last error.
+    const int forwardError = m_nLastError;
+    const Chaine forwardFile = m_sLastErrorFile;
+    int firstError = 0;
+    Chaine firstFile;
+    for (const Chaine& object : processed) {
+        if (!ProcessObject(move, object, names, nullptr, true)) {
+            if (m_nUndoFailures++ == 0) {
+                firstError = m_nLastError;
+                firstFile = m_sLastErrorFile;
+            }
+        }
+    }
+    UndoDestination();
+    if (m_nUndoFailures == 0) {
+        m_nLastError = forwardError;
+        m_sLastErrorFile = forwardFile;
+        return;
+    }
+    m_nLastError = firstError;
+    m_sLastErrorFile = firstFile;
+    if (dialog != nullptr) {
+        Chaine sourceDir;
+        Chaine destDir;
+        m_SourceFolder.GetFolderDirPath(sourceDir);
+        m_DestFolder.GetFolderDirPath(destDir);
+        dialog->ShowError(firstError, firstFile,
+                          Chaine::FormatResource(kUndoFailedText, m_nUndoFailures, sourceDir, destDir));
+    }
+}
+
 void QelCopyFolder::UndoDestination() {
-    UnlockFile(m_DestFolder.GetIniPath(), nullptr);
+    const Chaine descriptor = m_DestFolder.GetIniPath();
+    UnlockFile(descriptor, nullptr);
     Chaine exercice0;
     m_DestFolder.GetExerciceDirPath(GetDestShortName(), exercice0, -1);
     if (!exercice0.IsEmpty() && !m_journal->HadExercice0()) {
         QelFileSystem::RemoveDirectory(exercice0);
     }
-    m_journal->RestoreDescriptor();
+    // A descriptor that the undo could not take away again is the source's own (moved there)
+    // or its only copy's twin: it stays as it is.
+    if (!m_journal->Wrote(descriptor)) {
+        m_journal->RestoreDescriptor();
+    }
 }
 
 bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryNoCase<Chaine>& names,
@@ -228,12 +290,13 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
     const bool created = m_CreatedIndex.Contains(dest);
     if (!m_bOverwrite && !undo && !created) {
         // The destination existed before the run.
+        // The destination descriptor first: its extension may well be "qel" too.
+        if (SamePath(dest, m_DestFolder.GetIniPath())) {
+            return CopyExxContents(object, dest, dialog);
+        }
         const Chaine name = QelPath::FileName(dest);
         if (name.EqualsNoCase("infos.btr") || QelPath::Extension(dest).EqualsNoCase("qel")) {
             return true;
-        }
-        if (SamePath(dest, m_DestFolder.GetIniPath())) {
-            return CopyExxContents(object, dest, dialog);
         }
         SetLastError(static_cast<int>(ERROR_ALREADY_EXISTS), dest, dialog);
         return false;
@@ -262,6 +325,11 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
         return false;
     }
     if (undo && !move) {
+        // The copy goes only while its source is there.
+        if (!QelPath::FileExists(from)) {
+            SetLastError(static_cast<int>(ERROR_FILE_NOT_FOUND), from, dialog);
+            return false;
+        }
         if (!QelFileSystem::DeleteFile(to)) {
             SetLastError(LastPlatformError(), to, dialog);
             return false;

@@ -24,7 +24,8 @@ void Write(const Chaine& text) {
 }  // namespace
 
 const char* StatusName(int status) {
-    static constexpr const char* kNames[] = {"ok", "no", "usage", "failed", "in-use", "cancelled"};
+    static constexpr const char* kNames[] = {"ok",     "no",        "usage",     "failed",
+                                             "in-use", "cancelled", "two-places"};
     return status >= 0 && status < static_cast<int>(std::size(kNames)) ? kNames[status] : "unknown";
 }
 

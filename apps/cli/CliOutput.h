@@ -19,6 +19,8 @@ enum Status : int {
     kFailed = 3,     // the folder is missing or the operation failed; nothing was changed
     kInUse = 4,      // a file of the folder is in use elsewhere; nothing was changed
     kCancelled = 5,  // cancelled by the user (Ctrl-C, No); what was done is undone
+    kTwoPlaces = 6,  // a failed copy or move could not be undone entirely: files are left in
+                     // the source and the destination (none deleted)
 };
 
 // The stable English name of a status ("ok", "in-use", ...), as --json reports it.

@@ -64,9 +64,15 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
     if (!made.empty() && !std::filesystem::create_directories(destParent, ec)) {
         return FailResource(kFailed, CliStrings::kCreateFailed, Shown(FromArg(destParent.string())));
     }
-    const auto undoParent = [&made, &ec](int status) {
+    // Only directories left empty go: a run whose undo could not finish leaves files there,
+    // which may be the only copies.
+    const auto undoParent = [&made, &destParent, &ec](int status) {
         if (!made.empty()) {
-            std::filesystem::remove_all(made, ec);
+            for (std::filesystem::path p = destParent; !p.empty(); p = p.parent_path()) {
+                if (!std::filesystem::remove(p, ec) || p == made) {
+                    break;
+                }
+            }
         }
         return status;
     };
@@ -88,10 +94,13 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
         PrintResource(move ? CliStrings::kMoved : CliStrings::kCopied, Shown(destination));
         return kOk;
     }
+    // The progress window has shown the engine's message already.
+    if (engine.GetUndoFailures() > 0) {
+        return undoParent(kTwoPlaces);
+    }
     if (CliPrompter::Interrupted()) {
         return undoParent(FailResource(kCancelled, CliStrings::kCancelled));
     }
-    // The progress window has shown the engine's message already.
     return undoParent(engine.GetLastError() == kErrorSharingViolation ? kInUse : kFailed);
 }
 

@@ -134,6 +134,38 @@ TEST_F(ToolTest, CtrlCCancelsAMoveAndUndoesIt) {
     EXPECT_FALSE(fs::exists(Dir("moved")));
 }
 
+TEST_F(ToolTest, AMoveThatCannotBeUndoneLeavesItsFilesInTwoPlaces) {
+    for (int i = 0; i < 1500; ++i) {
+        std::ofstream(Sample("Martin/Alpha.2/Piece" + std::to_string(i) + ".dat")) << std::string(2048, 'p');
+    }
+    const auto before = Tree(Sample("Martin"));
+    // A file moved early is held by another program when the user cancels: it cannot go back,
+    // so it and the directories it is in stay.
+    const std::string kept = "Alpha.0/Ecritures.dat";
+    QelFile held;
+    const ToolResult r = RunTool(
+        {"move", "samples/Martin", "moved/Martin"}, "", Dir(), {}, [&](const std::string& line, int pid) {
+            if (!held.IsOpen() && line.find("[10 %]") != std::string::npos) {
+                held.Open(Chaine::FromUtf8(Dir("moved/Martin/" + kept).string()), QelFile::GenericRead,
+                          QelFile::ShareNone, QelFile::Disposition::OpenExisting);
+                ::kill(pid, SIGINT);
+            }
+        });
+    ASSERT_TRUE(held.IsOpen()) << r.err;
+    EXPECT_EQ(r.status, 6) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("1 fichier(s) n'ont pas pu être remis à leur place"));
+    EXPECT_EQ(ReadFile(Dir("moved/Martin/" + kept)), before.at(kept));
+    auto back = Tree(Sample("Martin"));
+    back[kept] = before.at(kept);
+    EXPECT_EQ(back, before);
+}
+
+TEST_F(ToolTest, CopyToOneRelativeNameLandsInTheCurrentDirectory) {
+    const ToolResult r = RunTool({"copy", "Martin", "Boulangerie"}, "", Sample(""));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Exercices(Sample("Boulangerie")), Exercices(Sample("Martin")));
+}
+
 TEST_F(ToolTest, DeleteSendsFiscalYearsAndFoldersToTheTrash) {
     // Answered no at the terminal: nothing goes.
     const auto before = Tree(Sample("Martin"));

@@ -119,11 +119,67 @@ TEST_F(FaultTest, MoreFilesThanOpenFilesFailsCleanly) {
         if (m_copy.Copy()) {
             return 11;
         }
-        return m_copy.GetLastError() == static_cast<int>(ERROR_TOO_MANY_OPEN_FILES) ? 0 : 12;
+        if (m_copy.GetLastError() != static_cast<int>(ERROR_TOO_MANY_OPEN_FILES)) {
+            return 12;
+        }
+        // Refused before locking anything, with a message that names the limit.
+        if (!TestFolders::Slashes(m_copy.GetLastErrorFile()).EndsWith("/Acme/")) {
+            return 13;
+        }
+        const auto& shown = m_user.Messages();
+        return shown.size() == 1 && shown[0].text.Find("64 fichiers ouverts") >= 0 ? 0 : 14;
     });
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_EQ(Snapshot(Dir("Acme")), before);
     EXPECT_FALSE(fs::exists(Dir("Beta")));
+}
+
+// Where each file of `before` (a snapshot of the source) is now: at the source or, under the
+// destination's names, at the destination, with the same contents; "" when everywhere it is.
+std::string Missing(const Tree& before, const Tree& source, const Tree& dest,
+                    const std::map<std::string, std::string>& renamed) {
+    for (const auto& [path, bytes] : before) {
+        std::string there = path;
+        for (const auto& [from, to] : renamed) {
+            if (there.rfind(from, 0) == 0) {
+                there.replace(0, from.size(), to);
+            }
+        }
+        const auto atSource = source.find(path);
+        const auto atDest = dest.find(there);
+        if ((atSource == source.end() || atSource->second != bytes) &&
+            (atDest == dest.end() || atDest->second != bytes)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+TEST_F(FaultTest, AMoveWhoseUndoFailsLeavesEveryFileInOnePlaceOrTheOther) {
+    const Chaine source = Folder("Acme");
+    const Tree before = Snapshot(Dir("Acme"));
+    const Chaine destDir = m_temp.Family("Beta");
+    int writes = 0;
+    // The fifth move fails; every move back from the destination fails too.
+    QelCopyFolderFault::Set([&](const Chaine& from, const Chaine&) -> unsigned {
+        if (from.StartsWith(destDir.View())) {
+            return ERROR_ACCESS_DENIED;
+        }
+        return ++writes == 5 ? ERROR_DISK_FULL : 0;
+    });
+    EXPECT_FALSE(Run(source, NewDescriptor("Beta"), true));
+    QelCopyFolderFault::Set(nullptr);
+    EXPECT_EQ(m_copy.GetUndoFailures(), 4);
+    EXPECT_EQ(m_copy.GetLastError(), 5);  // the undo's first error
+    // The forward error, then one summary of the undo.
+    ASSERT_EQ(m_user.Messages().size(), 2u);
+    EXPECT_NE(m_user.Messages()[0].text.Find("WinErr:\t112"), -1);
+    EXPECT_NE(m_user.Messages()[1].text.Find("4 fichier(s)"), -1);
+    // The descriptor that was moved stays where it is: it is the only copy.
+    EXPECT_TRUE(fs::exists(Dir("Beta") / "Beta.qbe"));
+    EXPECT_EQ(Missing(before, Snapshot(Dir("Acme")), Snapshot(Dir("Beta")),
+                      {{"Acme.qal", "Beta.qbe"}, {"Alpha.", "Beta."}}),
+              "");
 }
 
 }  // namespace

@@ -25,9 +25,6 @@ Tree Renamed(const Tree& source) {
         if (p.rfind("Alpha.", 0) == 0) {
             p.replace(0, 5, "Beta");
         }
-        if (p == "Infos.btr") {
-            p = "infos.btr";  // the name the folder's contents give it
-        }
         out[p] = bytes;
     }
     return out;

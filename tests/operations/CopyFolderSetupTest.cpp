@@ -63,7 +63,7 @@ TEST_F(CopyTest, NameMapRenamesApplicationEntriesForTheDestination) {
     ASSERT_TRUE(m_copy.GetSourceNames(names));
     const std::map<std::string, std::string> expected = {
         {"Acme.qal", "Beta.qbe"},   {"Alpha.0", "Beta.0"},      {"Alpha.2", "Beta.2"},
-        {"Alpha.ini", "Beta.ini"},  {"infos.btr", "infos.btr"}, {"notes.qel", "notes.qel"},
+        {"Alpha.ini", "Beta.ini"},  {"Infos.btr", "Infos.btr"}, {"notes.qel", "notes.qel"},
         {"other.txt", "other.txt"},
     };
     std::map<std::string, std::string> got;
