@@ -144,6 +144,37 @@ TEST_P(FolderDialogQtTest, PickingACompanySelectsItsDescriptorInTheFileDialog) {
     EXPECT_EQ(dialog.GetExercice(), 0);
 }
 
+// Return after the focus passed over the file part's Cancel opens the chosen folder: the
+// focused button, else Open, as on Windows.
+TEST_P(FolderDialogQtTest, ReturnInThePanelOpensAfterTheFocusPassedOverCancel) {
+    const Chaine acme = Add("Acme", "Acme");
+    QelFolderDialog dialog(0, "qel", "Alpha", nullptr);
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QtBackend::Widget(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        auto* files = window->findChild<QFileDialog*>();
+        auto* combo =
+            qobject_cast<QComboBox*>(QtBackend::Widget(*dialog.GetDlgItem(QelFolderDialog::kFolderComboId)));
+        ASSERT_TRUE(files != nullptr && combo != nullptr);
+        const int row = combo->findText(QStringLiteral("Acme"));
+        ASSERT_GE(row, 0);
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+        QPushButton* cancel = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                                  ->button(QDialogButtonBox::Cancel);
+        cancel->setFocus(Qt::TabFocusReason);
+        QTest::qWait(50);
+        combo->setFocus(Qt::TabFocusReason);
+        QTest::qWait(50);
+        QTest::keyClick(combo, Qt::Key_Return);
+        if (!dialog.IsEnded()) {
+            dialog.ClickButton(IDCANCEL);
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(TestFolders::Slashes(dialog.GetPathName()), TestFolders::Slashes(acme));
+}
+
 // A descriptor path typed with the family's "\" separators opens as one typed with "/": Open
 // stays enabled although the widget itself finds no such file.
 TEST_P(FolderDialogQtTest, ATypedPathOpensWithEitherSeparator) {

@@ -205,6 +205,30 @@ TEST_P(UiQtTest, PasswordDialogShowsCompanyAndPromptAndEmptiesAWrongEntry) {
     dlg.DestroyWindow();
 }
 
+// Return presses the focused push button, else the default button, as on Windows.
+TEST_P(UiQtTest, ReturnPressesTheFocusedButtonElseTheDefaultOne) {
+    struct Case {
+        int focused;  // control id
+        int result;
+    };
+    for (const Case c : {Case{64428, IDOK}, Case{IDCANCEL, IDCANCEL}, Case{IDOK, IDOK}}) {
+        QelFolderPasswordDlg dlg;
+        dlg.m_password.SetPlain("s3cret", "Acme");
+        ASSERT_TRUE(dlg.Create());
+        dlg.ShowWindow(SW_SHOW);
+        QWidget* window = QtBackend::Widget(dlg);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClicks(QtBackend::Widget(*dlg.GetDlgItem(64428)), "s3cret");
+        QWidget* target = QtBackend::Widget(*dlg.GetDlgItem(c.focused));
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_TRUE(dlg.IsEnded()) << c.focused;
+        EXPECT_EQ(dlg.GetResult(), c.result) << c.focused;
+        dlg.DestroyWindow();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, UiQtTest, ::testing::Values(QelResources::kFrench, QelResources::kGerman),
                          [](const ::testing::TestParamInfo<int>& param) {
                              return param.param == QelResources::kGerman ? "German" : "French";

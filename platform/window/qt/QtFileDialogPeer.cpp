@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -14,6 +15,7 @@
 #include "platform/NativePath.h"
 #include "platform/window/CFileDialog.h"
 #include "platform/window/qt/QtBackend.h"
+#include "platform/window/qt/QtPeers.h"
 #include "platform/window/qt/QtText.h"
 
 using QtText::FromQ;
@@ -83,6 +85,26 @@ private:
     QPointer<QLineEdit> m_field;
 };
 
+// Return inside the file part is the whole dialog's: the focused button, else Open, whatever
+// button the file part's own dialog logic last made its default.
+class ReturnAsOuterDialog : public QObject {
+public:
+    explicit ReturnAsOuterDialog(QFileDialog* files) : QObject(files) { files->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            return false;
+        }
+        QtPeer::PressReturn(static_cast<QWidget*>(watched)->window());
+        return true;
+    }
+};
+
 QString NativeQ(const Chaine& familyPath) {
     return QString::fromStdString(NativePath::ToNative(familyPath));
 }
@@ -143,6 +165,7 @@ QtFileDialogPeer::QtFileDialogPeer(CFileDialog& model, QFileDialog* dialog)
     }
     dialog->setGeometry(area);
     dialog->show();
+    new ReturnAsOuterDialog(dialog);  // owned by the file part
     Connect();
 }
 
@@ -205,6 +228,7 @@ void QtFileDialogPeer::Connect() {
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         if (QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr) {
             new OpenForFamilyPaths(open, edit);  // owned by the button
+            QtPeer::MarkDefault(open);
         }
     }
     if (auto* files = dialog->findChild<QFileSystemModel*>()) {

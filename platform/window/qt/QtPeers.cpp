@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -70,6 +71,14 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         reject();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            QtPeer::PressReturn(this);
+            return;
+        }
+        QDialog::keyPressEvent(event);
     }
 };
 
@@ -187,8 +196,11 @@ class ButtonPeer : public QtPeer {
 public:
     ButtonPeer(CButton& model, QAbstractButton* button) : QtPeer(&model, button), m_button(button) {
         if (auto* push = qobject_cast<QPushButton*>(button)) {
-            push->setAutoDefault(false);
-            push->setDefault((model.GetStyle() & Style::kDefaultButton) != 0);
+            // The focused button shows itself as the one Return presses.
+            push->setAutoDefault(true);
+            if (model.GetStyle() & Style::kDefaultButton) {
+                QtPeer::MarkDefault(push);
+            }
         }
         QObject::connect(button, &QAbstractButton::clicked, button, [this] {
             if (!Syncing()) {
@@ -477,6 +489,31 @@ QtPeer::~QtPeer() {
 
 QSize QtPeer::BaseUnits(const CWnd& window) {
     return QtText::AverageCharSize(QtText::ToQFont(UnitWindow(window).GetFont()->Spec()));
+}
+
+namespace {
+constexpr const char* kDefaultProperty = "qelDefaultButton";
+}
+
+void QtPeer::MarkDefault(QPushButton* button) {
+    button->setProperty(kDefaultProperty, true);
+    button->setDefault(true);
+}
+
+bool QtPeer::PressReturn(QWidget* dialog) {
+    auto usable = [](const QPushButton* b) { return b != nullptr && b->isVisible() && b->isEnabled(); };
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (usable(focused) && dialog->isAncestorOf(focused)) {
+        focused->click();
+        return true;
+    }
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->property(kDefaultProperty).toBool() && usable(button)) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 void QtPeer::SyncGeometry() {

@@ -9,6 +9,8 @@
 #include "platform/window/CWnd.h"
 #include "platform/window/WindowPeer.h"
 
+class QPushButton;
+
 class QtPeer : public WindowPeer {
 public:
     ~QtPeer() override;
@@ -22,6 +24,10 @@ public:
     // The pixels of one horizontal and one vertical dialog unit of a window's dialog, times 4
     // and 8 (the average character width and height of its font).
     static QSize BaseUnits(const CWnd& window);
+    // Return in a dialog, as on Windows: the focused push button, else the dialog's default
+    // button (the one marked with MarkDefault). False when there is neither.
+    static bool PressReturn(QWidget* dialog);
+    static void MarkDefault(QPushButton* button);
 
 protected:
     QtPeer(CWnd* model, QWidget* widget);
