@@ -16,10 +16,12 @@ Chaine Name() {
     return "Alpha Comptabilit\xE9";
 }
 
-void Register() {
+Chaine Start() {
     QelAppVariables::Set("App.ShortName", kShortName);
     QelAppVariables::Set("App.Name", Name());
+    const Chaine welcome = MakeSamplesOnFirstRun();
     QelDynFolders::SetDefaultParams(kShortName, kExtension, Name(), true, SampleFolders::kDicoFileName);
+    return welcome;
 }
 
 void Unregister() {

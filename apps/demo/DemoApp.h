@@ -3,8 +3,7 @@
 // window: it registers its identity and its catalogue at start, makes sample folders on its first
 // run, and releases the catalogues at the end.
 //
-//     DemoApp::Register();
-//     const Chaine welcome = DemoApp::MakeSamplesOnFirstRun();
+//     const Chaine welcome = DemoApp::Start();
 //     QelDynFolders::ResumeDefaults();
 //     ... main window ...
 //     DemoApp::Unregister();
@@ -21,8 +20,11 @@ constexpr const char* kSamplesMadeSetting = "DemoSamplesMade";
 // The application's name ("App.Name"), Windows-1252.
 Chaine Name();
 
-// Defines "App.ShortName" and "App.Name" and registers the application's catalogue (suspended).
-void Register();
+// Defines "App.ShortName" and "App.Name", makes the samples on the first run and then registers
+// the application's catalogue (suspended): the catalogue reads the dictionary's version when it
+// is registered, and without it the open dialog would reject every sample. The text to show
+// the user, as MakeSamplesOnFirstRun gives it.
+Chaine Start();
 // Destroys the catalogues; each saves its recent-folders list.
 void Unregister();
 

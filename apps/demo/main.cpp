@@ -12,8 +12,7 @@ int main(int argc, char** argv) {
     QtBackend backend;
     WindowBackend::Install(&backend);
 
-    DemoApp::Register();
-    const Chaine welcome = DemoApp::MakeSamplesOnFirstRun();
+    const Chaine welcome = DemoApp::Start();
     QelDynFolders::ResumeDefaults();
     {
         DemoMainDlg window(welcome);

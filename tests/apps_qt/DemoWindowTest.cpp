@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -78,8 +79,7 @@ class DemoWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         QelResources::SetLanguage(QelResources::kFrench);
-        DemoApp::Register();
-        m_welcome = DemoApp::MakeSamplesOnFirstRun();
+        m_welcome = DemoApp::Start();
         QelDynFolders::ResumeDefaults();
         m_window = std::make_unique<DemoMainDlg>(m_welcome);
         ASSERT_TRUE(m_window->Create());
@@ -170,6 +170,10 @@ TEST_F(DemoWindowTest, OpenFolderDialogComesUpOverTheWindow) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         shown = true;
+        // The samples of the first run pass the dialog's filter (their dictionary is current).
+        auto* folders = dialog->findChild<QComboBox*>();
+        ASSERT_NE(folders, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([folders] { return folders->count() == 5; }, 20000)) << folders->count();
         dialog->grab().save(QString::fromStdString(Shot("demo-open-with-exercice")));
         dialog->reject();
     });
