@@ -94,6 +94,8 @@ constexpr NamedStyle kStyles[] = {
     {"modalframe", Style::kModalFrame},
     {"centre", Style::kCentre},
     {"noprefix", Style::kNoPrefix},
+    {"endellipsis", Style::kEndEllipsis},
+    {"pathellipsis", Style::kPathEllipsis},
     {"readonly", Style::kReadOnly},
     {"password", Style::kPassword},
     {"autohscroll", Style::kAutoHScroll},

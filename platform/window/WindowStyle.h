@@ -21,6 +21,9 @@ constexpr DWORD kCentre = 1u << 9;  // centred when created
 // Static controls.
 constexpr DWORD kIcon = 1u << 10;
 constexpr DWORD kNoPrefix = 1u << 11;  // '&' shown as it stands
+// A text too long for one line ends with "…" (end) or loses its middle (path), as data does.
+constexpr DWORD kEndEllipsis = 1u << 24;
+constexpr DWORD kPathEllipsis = 1u << 25;
 // Edit controls.
 constexpr DWORD kReadOnly = 1u << 12;
 constexpr DWORD kPassword = 1u << 13;

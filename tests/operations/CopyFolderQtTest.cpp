@@ -8,10 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <string>
 
 #include "foundation/QelAppVariables.h"
 #include "operations/QelCopyFolder.h"
+#include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderFault.h"
+#include "platform/window/qt/QtBackend.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/folders/TestFolders.h"
 
@@ -85,6 +88,34 @@ TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
     EXPECT_GT(seen.progress, 0);
     EXPECT_TRUE(seen.saved);
     EXPECT_EQ(ShownDialog(), nullptr);  // destroyed with the run
+}
+
+// The statics that show data show it as it stands: "&" is no mnemonic there, and a text too
+// long for its line ends with "…", the whole of it in the tool tip.
+TEST(CopyFolderQt, DataShowsLiterallyAndLongTextsEndWithAnEllipsis) {
+    const std::string longName(120, 'W');
+    QelCopyFolderDlg dialog;
+    dialog.m_sSourceRaison = "Martin & Fils";
+    dialog.m_sDestRaison = Chaine(longName.c_str());
+    dialog.m_sSourceApp = "Alpha & Co";
+    ASSERT_TRUE(dialog.Create(QelCopyFolderDlg::IDD));
+    auto label = [&dialog](int id) {
+        return qobject_cast<QLabel*>(QtBackend::Widget(*dialog.GetDlgItem(id)));
+    };
+    EXPECT_EQ(label(QelCopyFolderDlg::kSourceCompany)->text().toStdString(), "Martin & Fils");
+    EXPECT_EQ(label(QelCopyFolderDlg::kSourceApplication)->text().toStdString(), "Alpha & Co");
+    EXPECT_TRUE(dialog.ShowAction("Verrouillage: /a & b/" + Chaine(longName.c_str())));
+    QLabel* status = label(QelCopyFolderDlg::kStatus);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Verrouillage: /a & b/")))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains(QChar(0x2026)));  // the path loses its middle
+
+    QLabel* dest = label(QelCopyFolderDlg::kDestCompany);
+    EXPECT_TRUE(dest->text().endsWith(QChar(0x2026))) << dest->text().toStdString();
+    EXPECT_LE(dest->fontMetrics().horizontalAdvance(dest->text()), dest->contentsRect().width());
+    EXPECT_EQ(dest->toolTip().toStdString(), longName);
+    EXPECT_TRUE(label(QelCopyFolderDlg::kSourceCompany)->toolTip().isEmpty());
+    dialog.DestroyWindow();
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ int QtBackend::MessageBox(const Chaine& text, const Chaine& caption, UINT type, 
             break;
     }
     QMessageBox box(icon, QtText::ToQ(caption), QtText::ToQ(text), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);  // texts hold data (company names, paths)
     struct Button {
         QMessageBox::StandardButton which;
         int result;

@@ -141,20 +141,36 @@ public:
 protected:
     void SyncKind(unsigned changes) override {
         auto* model = static_cast<CStatic*>(Model());
-        if (changes & (Change::kText | Change::kIcon | Change::kGeometry)) {
+        if (changes & (Change::kText | Change::kIcon | Change::kGeometry | Change::kFont)) {
             if (!model->GetIcon().IsNull() || (model->GetStyle() & Style::kIcon)) {
                 const QSize side = m_label->size().boundedTo(QSize(32, 32));
                 const int px = std::min(side.width(), side.height());
                 m_label->setPixmap(QtIcons::ToQIcon(model->GetIcon()).pixmap(px > 0 ? px : 32));
             } else {
-                m_label->setText((model->GetStyle() & Style::kNoPrefix)
-                                     ? ToQ(model->GetWindowText())
-                                     : QtText::WithoutMnemonic(model->GetWindowText()));
+                const QString text = (model->GetStyle() & Style::kNoPrefix)
+                                         ? ToQ(model->GetWindowText())
+                                         : QtText::WithoutMnemonic(model->GetWindowText());
+                ShowText(text, model->GetStyle());
             }
         }
     }
 
 private:
+    // A text too wide for the label loses its end or middle to "…", and the whole text shows as
+    // the tool tip.
+    void ShowText(const QString& text, DWORD style) {
+        const bool end = (style & Style::kEndEllipsis) != 0;
+        if (!end && !(style & Style::kPathEllipsis)) {
+            m_label->setText(text);
+            return;
+        }
+        const QFontMetrics metrics(m_label->font());
+        const int room = m_label->contentsRect().width();
+        const QString shown = metrics.elidedText(text, end ? Qt::ElideRight : Qt::ElideMiddle, room);
+        m_label->setText(shown);
+        m_label->setToolTip(shown != text ? text : QString());
+    }
+
     QPointer<QLabel> m_label;
 };
 
