@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "foundation/ErrorText.h"
@@ -84,6 +85,20 @@ TEST(StringTables, BothLanguagesHaveTheSameNumbersAndPlaceholders) {
     }
     for (const auto& [id, text] : german) {
         EXPECT_TRUE(french.contains(id)) << id << " is missing from 1036";
+    }
+}
+
+// A German user reads German: no German entry holds the French text, except the few texts
+// that are the same in both languages.
+TEST(StringTables, NoGermanEntryIsTheFrenchOne) {
+    const std::set<std::string> sameInBoth = {"Qel"};
+    const Lines french = TableLines(QelResources::kFrench);
+    const Lines german = TableLines(QelResources::kGerman);
+    for (const auto& [id, text] : french) {
+        const auto it = german.find(id);
+        if (it != german.end() && it->second == text) {
+            EXPECT_TRUE(sameInBoth.contains(text)) << id << " is French in 2055: " << text;
+        }
     }
 }
 

@@ -101,7 +101,8 @@ TEST_P(UiQtTest, FolderCombosShowTheCatalogueAndFollowItOnTheirTimer) {
     comboEx.Fill();
     ExpectMirrored(combo);
     ExpectMirrored(comboEx);
-    EXPECT_EQ(Utf8(qobject_cast<QComboBox*>(QtBackend::Widget(combo))->itemText(0)), "Tous les dossiers");
+    EXPECT_EQ(Utf8(qobject_cast<QComboBox*>(QtBackend::Widget(combo))->itemText(0)),
+              GetParam() == QelResources::kGerman ? "Alle Ordner" : "Tous les dossiers");
     EXPECT_TRUE(QtBackend::Widget(combo)->font().bold());
     comboEx.SelectByPath(acme);
     ExpectMirrored(comboEx);

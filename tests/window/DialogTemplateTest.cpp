@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "foundation/QelResources.h"
 #include "platform/window/DialogTemplate.h"
 #include "platform/window/WindowStyle.h"
@@ -37,6 +40,27 @@ TEST(DialogTemplate, EveryTemplateOfTheLibraryLoads) {
         EXPECT_EQ(dlg->fontPoints, 8);
         for (int id : c.controls) {
             EXPECT_NE(dlg->Find(id), nullptr) << c.id << " lacks " << id;
+        }
+    }
+}
+
+// Every text of every template has its own German version (a text without one shows the
+// French to a German user), except the texts that are the same in both languages.
+TEST(DialogTemplate, NoGermanTextIsTheFrenchOne) {
+    const std::set<std::string> sameInBoth = {"OK"};
+    for (UINT id : {28000u, 28001u, 28002u, 28003u, 28020u, 28055u, 29001u, 30100u}) {
+        auto dlg = DialogTemplate::Load(id);
+        ASSERT_TRUE(dlg) << id;
+        std::vector<const DialogText*> texts = {&dlg->title};
+        for (const DialogItem& item : dlg->items) {
+            texts.push_back(&item.text);
+        }
+        for (const DialogText* text : texts) {
+            const Chaine french = text->Text(QelResources::kFrench);
+            if (!french.IsEmpty() && text->Text(QelResources::kGerman) == french) {
+                EXPECT_TRUE(sameInBoth.contains(french.ToUtf8()))
+                    << id << " has French in German: " << french.ToUtf8();
+            }
         }
     }
 }
@@ -91,9 +115,9 @@ TEST(DialogTemplate, TextsInFrenchAndGerman) {
         EXPECT_EQ(dlg->Find(64438)->text.Text(), Chaine::FromUtf8(c.status));
         EXPECT_EQ(dlg->Find(2)->text.Text(), Chaine::FromUtf8(c.cancel));
     }
-    // The fiscal-year choice carries the French texts in both languages.
     auto choice = DialogTemplate::Load(28055);
-    EXPECT_EQ(choice->title.Text(QelResources::kGerman), Chaine::FromUtf8("Choix des exercices à supprimer"));
+    EXPECT_EQ(choice->title.Text(QelResources::kGerman),
+              Chaine::FromUtf8("Auswahl der zu löschenden Geschäftsjahre"));
 }
 
 TEST(DialogTemplate, BadTemplatesAreRefusedWithTheLine) {
