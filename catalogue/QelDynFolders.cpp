@@ -13,7 +13,10 @@
 #include "foundation/FDictionnaryNoCase.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelProcessSingleton.h"
+#include "foundation/QelResources.h"
+#include "outside/btrieve/Btrieve.h"
 #include "platform/QelEvent.h"
+#include "platform/QelPathOnDisk.h"
 #include "platform/QelRegistryDatabase.h"
 #include "platform/QelThread.h"
 
@@ -121,11 +124,7 @@ CatalogueHook g_hook;
 // deletes the table, and with it the catalogues still registered, at the end of the process.
 class AssoSlot {
 public:
-    AssoSlot() : m_slot("DynFoldersAsso") {
-        // The registry store is then made before this object and outlives it: the catalogues
-        // deleted at the end of the process still save their recent lists.
-        QelRegistryDatabase::Available();
-    }
+    AssoSlot() : m_slot(MakeLongerLived()) {}
     AssoSlot(const AssoSlot&) = delete;
     AssoSlot& operator=(const AssoSlot&) = delete;
     ~AssoSlot() {
@@ -148,6 +147,21 @@ public:
     }
 
 private:
+    // A process may end without DeleteDefaults, in the middle of a refresh pass: then this
+    // object's destructor, run among the other static objects' at exit, stops the threads.
+    // Everything a pass and the recent-list save use that lives in a static object is made here
+    // first, so that it is destroyed after this object and outlives the threads: the registry
+    // store, the string tables and the record engine's table of open files.
+    static const char* MakeLongerLived() {
+        QelRegistryDatabase::Available();
+        QelResources::String(0, QelResources::kFrench);
+        QelResources::String(0, QelResources::kGerman);
+        unsigned char positionBlock[128] = {};
+        BTRCALL(B_CLOSE, positionBlock, nullptr, nullptr, nullptr, 0, 0);  // no file: only the table
+        QelPath::ExecutablePath();
+        return "DynFoldersAsso";
+    }
+
     QelProcessSingleton m_slot;
 };
 
