@@ -237,10 +237,12 @@ void QelFoldersArray::Entry::SetKey(std::uint64_t key, bool validate) {
 }
 
 void QelFoldersArray::Entry::SetRaisonSociale(const Chaine& raisonSociale, bool validate) {
+    // Compared as it will be stored: blanks around a name are no change.
+    Chaine trimmed = raisonSociale;
+    trimmed.Trim(" \t");
     const Lock lock(m_lock);
-    if (raisonSociale != m_raisonSociale) {
-        m_raisonSociale = raisonSociale;
-        m_raisonSociale.Trim(" \t");
+    if (trimmed != m_raisonSociale) {
+        m_raisonSociale = trimmed;
         SetChange();
     }
     if (validate) {
@@ -329,11 +331,12 @@ void QelFoldersArray::Entry::SetExercices(const Exercices_t& exercices) {
             equal = exercices.GetKeyAt(i) == m_exercices.GetKeyAt(i) &&
                     exercices.GetValueAt(i) == m_exercices.GetValueAt(i);
         }
+        // A list that differs is a change that open lists must show; the same list is none.
         if (!equal) {
             m_exercices = exercices;
+            SetChange();
         }
     }
-    // Replacing the list takes no change number by itself: only a newly set bit does.
     Validate(ValidExerciceNames | ValidExerciceDicoVersions);
 }
 
@@ -386,6 +389,23 @@ void QelFoldersArray::Entry::Validate(unsigned long mask) {
         m_valid |= bits;
         SetChange();
     }
+    m_loaded &= ~bits;  // the disk has now spoken for these values
+}
+
+void QelFoldersArray::Entry::SetLoaded(unsigned long mask) {
+    const Lock lock(m_lock);
+    m_loaded |= static_cast<std::uint32_t>(mask) & ~m_valid;
+}
+
+bool QelFoldersArray::Entry::IsValidOrLoaded(unsigned long mask) const {
+    const Lock lock(m_lock);
+    unsigned long missing = 0;
+    for (unsigned long bit = 1; bit <= mask; bit <<= 1) {
+        if ((mask & bit) != 0 && !IsValid(bit)) {
+            missing |= bit;
+        }
+    }
+    return (m_loaded & missing) == missing;
 }
 
 void QelFoldersArray::Entry::Invalidate(unsigned long mask) {

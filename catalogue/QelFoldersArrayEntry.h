@@ -139,6 +139,11 @@ public:
     void Invalidate(unsigned long mask);
     void Invalidate();
     unsigned long ValidityMask() const;
+    // The values of mask's bits were loaded from the recent-folders list: they stand, and are
+    // saved back as they are, until the disk confirms or replaces them (Validate).
+    void SetLoaded(unsigned long mask);
+    // Every bit of mask is valid (IsValid) or its value was loaded and not replaced since.
+    bool IsValidOrLoaded(unsigned long mask) const;
 
     // --- From disk (stop between steps when the current thread is cancelled) ---
     // Decides bit 0x01: descriptor, application extension, company record and at least one
@@ -188,6 +193,7 @@ private:
     mutable QelCriticalSection m_lock;
     QelFoldersArray::CCatalogue* const m_owner;
     std::uint32_t m_valid = 0;
+    std::uint32_t m_loaded = 0;  // values loaded from the recent list, not yet confirmed
     const QelFolder m_folder;
     const std::string m_identity;
     unsigned m_serial = 0;  // the order in which the catalogue made its entries

@@ -32,21 +32,36 @@ bool QelFoldersMRU::Load(QelFoldersArray& catalogue, bool reset) {
         if (path.IsEmpty()) {
             continue;
         }
-        QelFoldersArray::Entry* entry = catalogue.AddEntry(QelFolder(path));
+        using Entry = QelFoldersArray::Entry;
+        Entry* entry = catalogue.AddEntry(QelFolder(path));
+        // What is stored stands, and is saved back unchanged, until the disk has been read.
+        unsigned long loaded = 0;
         entry->SetRecentExercice(sub["Exercice"].Get(-1), false);
+        if (sub["Exercice"].Exists()) {
+            loaded |= Entry::ValidRecentExercice;
+        }
         entry->SetIsDemo(sub["Demo"].GetBool(false), false);
+        if (sub["Demo"].Exists()) {
+            loaded |= Entry::ValidIsDemo;
+        }
         entry->SetKey(sub["QelKey"].GetQWord(0), false);
+        if (sub["QelKey"].Exists()) {
+            loaded |= Entry::ValidKey;
+        }
         const Chaine raisonSociale = sub["Name"].Get(Chaine(), true);
         if (!raisonSociale.IsEmpty()) {
             entry->SetRaisonSociale(raisonSociale, false);
+            loaded |= Entry::ValidRaisonSociale;
         }
         const int recent = entry->RecentExercice();
         if (recent >= 0) {
             const Chaine exerciceName = sub["ExerciceName"].Get(Chaine(), true);
             if (!exerciceName.IsEmpty()) {
                 entry->SetExerciceName(recent, exerciceName);
+                loaded |= Entry::ValidExerciceNames;
             }
         }
+        entry->SetLoaded(loaded);
         entry->SetIsInMRU(true);
         entry->Release();
     }
@@ -69,20 +84,20 @@ bool QelFoldersMRU::Save(const QelFoldersArray& catalogue) {
         const QelRegKey sub(Chaine::Format("%05d", rank), key);
         const int recent = entry->RecentExercice();
         sub["Path"].SetExpandSZ(Chaine(entry->Folder().GetIniPath()));
-        if (entry->IsValid(Entry::ValidRecentExercice) && recent >= 0) {
+        // A value confirmed from disk, or one loaded from the list that no pass has read yet.
+        if (entry->IsValidOrLoaded(Entry::ValidRecentExercice) && recent >= 0) {
             sub["Exercice"].Set(recent);
         }
-        if (entry->IsValid(Entry::ValidIsDemo)) {
+        if (entry->IsValidOrLoaded(Entry::ValidIsDemo)) {
             sub["Demo"].SetBool(entry->IsDemo());
         }
-        if (entry->IsValid(Entry::ValidKey)) {
+        if (entry->IsValidOrLoaded(Entry::ValidKey)) {
             sub["QelKey"].SetQWord(entry->Key());
         }
-        if (entry->IsValid(Entry::ValidRaisonSociale)) {
+        if (entry->IsValidOrLoaded(Entry::ValidRaisonSociale)) {
             sub["Name"].Set(entry->RaisonSociale());
         }
-        if (entry->IsValid(Entry::ValidRecentExercice) && entry->IsValid(Entry::ValidExerciceNames) &&
-            recent >= 0) {
+        if (entry->IsValidOrLoaded(Entry::ValidRecentExercice | Entry::ValidExerciceNames) && recent >= 0) {
             sub["ExerciceName"].Set(entry->ExerciceName(recent));
         }
         ++rank;

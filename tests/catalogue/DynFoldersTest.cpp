@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Entry = QelFoldersArray::Entry;
+using TestFolders::FolderSpec;
 
 // Records what the thread does ("S" pass started, "U" entry updating, "E" pass ended, "W"
 // waiting) and can hold it at the start of a pass or before an entry.
@@ -200,6 +201,53 @@ TEST_F(DynFoldersTest, DestructionSavesTheRecentListAndRegistrationStartsAfresh)
     QelDynFolders& again = Register();
     ASSERT_EQ(again.Count(), 2);
     EXPECT_EQ(Chaine(again.Items(0, "")[0]->Folder().GetIniPath()), a);
+}
+
+// Closed before its first pass, an application keeps its recent list as it was, though the
+// values stored there were never confirmed from disk; a pass then replaces them.
+TEST_F(DynFoldersTest, ClosingBeforeTheFirstPassSavesWhatWasLoaded) {
+    FolderSpec layout;
+    layout.raisonSociale = "On Disk SA";
+    layout.key = 0x99;
+    layout.exercices = {{0, "2010"}, {1, "2011"}};
+    const Chaine stored = Build(FoldersDir(), "Stored", layout);
+    const Chaine bare = Build(FoldersDir(), "Bare");
+    Recent({stored, bare});
+    const QelRegKey list("FoldersMRU\\Alpha", HKEY_QEL_ROOT);
+    const QelRegKey first("00000", list);
+    first["Exercice"].Set(0);
+    first["Demo"].SetBool(false);
+    first["QelKey"].SetQWord(0x1234);
+    first["Name"].Set("Stored SA");
+    first["ExerciceName"].Set("Year 2010");
+    const auto values = [&](const char* rank) {
+        const QelRegKey sub(rank, list);
+        std::vector<std::string> text;
+        for (const char* name : {"Path", "Exercice", "Demo", "QelKey", "Name", "ExerciceName"}) {
+            text.push_back(sub[name].Exists() ? sub[name].Get("", true).Str() : "-");
+        }
+        return text;
+    };
+    const std::vector<std::string> before0 = values("00000");
+    const std::vector<std::string> before1 = values("00001");
+    ASSERT_EQ(before0[4], "Stored SA");
+
+    Register();
+    QelDynFolders::DeleteDefaults();
+    EXPECT_EQ(values("00000"), before0);
+    EXPECT_EQ(values("00001"), before1);
+
+    QelDynFolders& catalogue = Register();
+    Recorder recorder;
+    catalogue.SetObserver(&recorder);
+    catalogue.Resume();
+    ASSERT_TRUE(recorder.WaitIdleAfter(1)) << recorder.Log();
+    catalogue.SetObserver(nullptr);
+    QelDynFolders::DeleteDefaults();
+    EXPECT_EQ(values("00000")[4], "On Disk SA");
+    EXPECT_EQ(QelRegKey("00000", list)["QelKey"].GetQWord(0), 0x99u);
+    EXPECT_EQ(values("00000")[5], "2010");
+    EXPECT_EQ(values("00001")[4], "Acme");
 }
 
 TEST_F(DynFoldersTest, RegisteringAKeyAgainReplacesTheCatalogueAndKeepsItsList) {

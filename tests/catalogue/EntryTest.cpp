@@ -1,6 +1,7 @@
 // Catalogue entries: validity bits, change numbers, writers, reading from disk, filters.
 
 #include <filesystem>
+#include <functional>
 
 #include "catalogue/QelFoldersArray.h"
 #include "folder/QelFolder.h"
@@ -77,6 +78,10 @@ TEST_F(EntryTest, OnlyStoredChangesTakeAChangeNumber) {
     step(true, "new name");
     entry->SetRaisonSociale("Acme SA", true);
     step(false, "same name, bit already set");
+    entry->SetRaisonSociale("Acme SA  ", true);
+    entry->SetRaisonSociale("Acme SA\t", false);
+    EXPECT_EQ(entry->RaisonSociale(), "Acme SA");
+    step(false, "the same name with trailing blanks");
     entry->SetIsDemo(true, false);
     step(true, "demo on");
     entry->SetIsDemo(false, true);
@@ -186,6 +191,47 @@ TEST_F(EntryTest, UpdateFromDiskReadsEveryProperty) {
     const unsigned change = entry->ChangeNumber();
     entry->UpdateFromDisk(false);
     EXPECT_EQ(entry->ChangeNumber(), change);
+}
+
+// Open lists learn of a fiscal-year list that changed on disk through the entry's change number.
+TEST_F(EntryTest, AFiscalYearListThatChangesTakesAChangeNumber) {
+    TestFolders::WriteDictionary(DicoDir(), "Alpha.dic", 100);
+    QelFoldersArray catalogue(Apps(), true, "Alpha.dic");
+    FolderSpec layout;
+    layout.exercices = {ExerciceSpec(0, "2010").WithDictionary("Alpha.dic", 100)};
+    Entry* entry = Folder(catalogue, "Acme", layout);
+    const Chaine descriptor = entry->Folder().GetIniPath();
+    entry->UpdateFromDisk(false);
+    ASSERT_EQ(entry->Exercices(), PUniqueT<int>{0});
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a fiscal year added",
+         [&] {
+             ASSERT_TRUE(TestFolders::AddExercice(descriptor, "Alpha",
+                                                  ExerciceSpec(1, "2011").WithDictionary("Alpha.dic", 100)));
+         }},
+        {"a fiscal year renamed",
+         [&] { ASSERT_NE(QelFolder(descriptor).SetExerciceName("Exercice 2010", 0), 0); }},
+        {"a new dictionary version",
+         [&] {
+             TestFolders::WriteDictionary(QelPath::Join(QelPath::DirectoryPart(descriptor), "Alpha.1"),
+                                          "Alpha.dic", 101);
+         }},
+    };
+    for (const auto& c : cases) {
+        const QelFoldersArray::CChangeSet before = catalogue.FirstChangeSet(0);
+        entry->UpdateFromDisk(false);
+        EXPECT_EQ(catalogue.ChangesFrom(before).Size(), 0u) << "nothing changed yet, before " << c.what;
+        c.change();
+        entry->UpdateFromDisk(false);
+        const QelFoldersArray::CChangeSet after = catalogue.ChangesFrom(before);
+        ASSERT_EQ(after.Size(), 1u) << c.what;
+        EXPECT_EQ(after[0], entry);
+    }
+    EXPECT_EQ(entry->ExerciceName(0), "Exercice 2010");
+    EXPECT_EQ(entry->ExerciceDicoVersion(1), 101u);
 }
 
 TEST_F(EntryTest, AFiscalYearWithoutReadableDictionaryIsLeftOut) {
