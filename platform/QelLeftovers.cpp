@@ -36,6 +36,23 @@ bool IsStaging(int dir, const std::string& name) {
     return ::fstatat(dir, (name + "/plan").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Whether another open holds an owner lock on the file open as `fd`. Only a test: the sweep
+// takes no lock that could stand in the way of an open elsewhere, even of a file that took its
+// final name meanwhile.
+bool IsOwned(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+}
+
+// Whether `name` in `dir` still names the file `st` describes.
+bool StillNamed(int dir, const std::string& name, const struct stat& st) {
+    struct stat now {};
+    return ::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
+           now.st_dev == st.st_dev;
+}
+
 class Sweeper {
 public:
     explicit Sweeper(SweepResult& result) : m_result(result) {}
@@ -90,13 +107,13 @@ private:
         Descriptor fd(
             ::openat(dir, name.c_str(),
                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (directory ? O_DIRECTORY : 0)));
-        struct stat opened {};
-        if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0 || opened.st_ino != named.st_ino ||
-            opened.st_dev != named.st_dev) {
-            return;
+        if (fd.Get() < 0 || !StillNamed(dir, name, named) || IsOwned(fd.Get())) {
+            return;  // gone meanwhile, or its owner still works on it
         }
-        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-            return;  // its owner still works on it
+        // One sweeper at a time rolls a directory back; a file that took its final name between
+        // the look at its name and the test of its lock is not touched.
+        if ((directory && ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) || !StillNamed(dir, name, named)) {
+            return;
         }
         // The owner may have given the file its final name and let go of it between the look at
         // the name and the lock: the lock then holds a file that is no temporary any more.
@@ -164,12 +181,22 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 bool TakeOwnerLock(int fd) {
-    while (::flock(fd, LOCK_SH) != 0) {
-        if (errno != EINTR) {
+    // A read lock where the open can read, else a write lock; no one else asks for either.
+    for (const short type : {F_RDLCK, F_WRLCK}) {
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        int rc = 0;
+        while ((rc = ::fcntl(fd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
+        }
+        if (rc == 0) {
+            return true;
+        }
+        if (errno != EBADF) {
             return false;
         }
     }
-    return true;
+    return false;
 }
 
 SweepResult Sweep(const std::string& directory, bool recursive) {

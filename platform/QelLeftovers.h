@@ -4,12 +4,12 @@
 // Every temporary of the library is either unnamed until complete (QelTemporaryFile) or carries
 // one name form, ".<name>.qeltmp-<12 hexadecimal digits>", beside the file or in the directory it
 // is made for: descriptor and copy writes, the record engine's new files, backup archives being
-// written, restores being staged. While its owner works on it, the owner holds a lock on it
-// (TakeOwnerLock): a shared flock, which readers through the layer do not meet once the file is
-// in place, but which the sweep's exclusive attempt does. A lock goes with its process, so a
-// temporary whose lock can be taken has no owner any more: the sweep removes it. No time-out is
-// involved, and a temporary of a process that still runs (here or on another machine sharing
-// the file system, where locks reach it) is never touched.
+// written, restores being staged. While its owner works on it, the owner holds a lock on its
+// open (TakeOwnerLock: a byte-range lock of the open file, which the layer's share modes do not
+// meet). A lock goes with its process, so a temporary without one has no owner any more: the
+// sweep, which only tests the lock, removes it. No time-out is involved, and a temporary of a
+// process that still runs (here or on another machine sharing the file system, where locks
+// reach it) is never touched.
 
 #include <string>
 #include <string_view>

@@ -12,11 +12,19 @@
 #include "platform/QelLeftovers.h"
 
 QelTemporaryFile::QelTemporaryFile(const std::string& target, mode_t mode, bool unnamed) {
-    if (unnamed) {
-        const auto slash = target.rfind('/');
-        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-        m_fd.Reset(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        if (m_fd.Get() >= 0 && !QelLeftovers::TakeOwnerLock(m_fd.Get())) {
+    // Made without a name and locked first where the file system allows it; a temporary name,
+    // when one is asked for, then shows an owned file from its first instant.
+    const auto slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    m_fd.Reset(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (m_fd.Get() >= 0 && !QelLeftovers::TakeOwnerLock(m_fd.Get())) {
+        m_fd.Reset();
+    }
+    if (m_fd.Get() >= 0 && !unnamed) {
+        const std::string named = QelLeftovers::TemporaryName(target);
+        if (Link(named) == 0) {
+            m_path = named;
+        } else {
             m_fd.Reset();
         }
     }

@@ -3,9 +3,10 @@
 // once complete.
 //
 // Where the file system allows it the file has no name at all until then (O_TMPFILE), so that
-// an interruption leaves nothing behind. Elsewhere, and for the instant of replacing an existing
-// target, it has the library's temporary name (QelLeftovers) and holds the owner lock, which
-// keeps the leftover sweep away from it while this process lives. An uncommitted file is
+// an interruption leaves nothing behind. Elsewhere, when asked, and for the instant of replacing
+// an existing target, it has the library's temporary name (QelLeftovers) and holds the owner
+// lock, which keeps the leftover sweep away from it while this process lives (where the file
+// system allows unnamed files, it has the lock before it has the name). An uncommitted file is
 // removed when the object goes.
 
 #include <sys/types.h>

@@ -249,7 +249,7 @@ int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t
         }
     }
 
-    // Written under a temporary name of the library; the exclusive open is its owner lock.
+    // Written under a temporary name of the library, with the owner lock.
     QelFile out;
     std::string nativeTemp;
     for (int attempt = 0; attempt < 16 && !out.IsOpen(); ++attempt) {
@@ -264,7 +264,7 @@ int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t
                    : error == ERROR_ACCESS_DENIED ? B_PERMISSION_ERROR
                                                   : B_CREATE_IO_ERROR;
         }
-        if (!StillNamed(out, nativeTemp)) {
+        if (!QelLeftovers::TakeOwnerLock(out.Descriptor()) || !StillNamed(out, nativeTemp)) {
             out.Close();  // a sweep took it for a leftover before its lock was on
         }
     }
