@@ -115,13 +115,6 @@ private:
         if ((directory && ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) || !StillNamed(dir, name, named)) {
             return;
         }
-        // The owner may have given the file its final name and let go of it between the look at
-        // the name and the lock: the lock then holds a file that is no temporary any more.
-        struct stat locked {};
-        if (::fstatat(dir, name.c_str(), &locked, AT_SYMLINK_NOFOLLOW) != 0 ||
-            locked.st_ino != opened.st_ino || locked.st_dev != opened.st_dev) {
-            return;
-        }
         const std::string full = path + "/" + name;
         if (directory) {
             if (IsStaging(dir, name) && !QelStagedReplace::RollBack(full)) {

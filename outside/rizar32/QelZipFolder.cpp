@@ -1,23 +1,28 @@
 #include "outside/rizar32/QelZipFolder.h"
 
 #include <fcntl.h>
-#include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "foundation/QelPath.h"
 #include "outside/rizar32/CQelKey.h"
+#include "platform/DescriptorIo.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelFile.h"
+#include "platform/QelLeftovers.h"
+#include "platform/QelTemporaryFile.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +53,10 @@ bool CollectTree(const fs::path& root, const std::string& rootName, std::vector<
     const fs::recursive_directory_iterator end;
     for (; !error && it != end; it.increment(error)) {
         const fs::path& path = it->path();
+        if (QelLeftovers::IsTemporaryName(path.filename().string())) {
+            it.disable_recursion_pending();  // another process's work in progress, no part of the folder
+            continue;
+        }
         const std::string name = rootName + "/" + path.lexically_relative(root).generic_string();
         std::error_code statError;
         const fs::file_status own = it->symlink_status(statError);
@@ -104,24 +113,102 @@ int OnCancel(zip_t* /*archive*/, void* state) {
     return static_cast<Callbacks*>(state)->cancelled ? 1 : 0;
 }
 
-bool SyncPath(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
+// The archive as libzip writes it: a new file beside the archive (QelTemporaryFile) that takes
+// the archive's name only once complete and on the disk, so that an earlier archive of that
+// name stays whole until then and an interrupted backup leaves nothing.
+class ArchiveOutput {
+public:
+    explicit ArchiveOutput(std::string target) : m_target(std::move(target)) { zip_error_init(&m_error); }
+    ~ArchiveOutput() { zip_error_fini(&m_error); }
+    ArchiveOutput(const ArchiveOutput&) = delete;
+    ArchiveOutput& operator=(const ArchiveOutput&) = delete;
 
-// A unique name beside the archive for the file being written.
-std::string TemporaryName(const fs::path& archive) {
-    unsigned char random[6];
-    randombytes_buf(random, sizeof random);
-    char hex[sizeof random * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, random, sizeof random);
-    return (archive.parent_path() / ("." + archive.filename().string() + "." + hex + ".part")).string();
-}
+    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        return static_cast<ArchiveOutput*>(state)->Handle(data, length, command);
+    }
+
+private:
+    zip_int64_t Fail(int zipError, int systemError) {
+        zip_error_set(&m_error, zipError, systemError);
+        return -1;
+    }
+
+    int Fd() const { return m_file ? m_file->Fd() : -1; }
+
+    zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                    ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+                    ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+                    ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+            case ZIP_SOURCE_STAT:
+                return Fail(ZIP_ER_READ, ENOENT);  // a new archive: nothing to read
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&m_error, data, length);
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+            case ZIP_SOURCE_REMOVE:  // asked for an empty archive; the earlier one stays
+                return 0;
+            case ZIP_SOURCE_BEGIN_WRITE:
+                m_file =
+                    std::make_unique<QelTemporaryFile>(m_target, 0666 & ~QelTemporaryFile::Umask(), true);
+                if (m_file->Fd() < 0) {
+                    const int error = m_file->Error();
+                    m_file.reset();
+                    return Fail(ZIP_ER_TMPOPEN, error);
+                }
+                return 0;
+            case ZIP_SOURCE_WRITE:
+                if (Fd() < 0 || !DescriptorIo::WriteFully(Fd(), data, static_cast<std::size_t>(length))) {
+                    return Fail(ZIP_ER_WRITE, errno);
+                }
+                return static_cast<zip_int64_t>(length);
+            case ZIP_SOURCE_SEEK_WRITE: {
+                struct stat st {};
+                const off_t at = Fd() < 0 ? -1 : ::lseek(Fd(), 0, SEEK_CUR);
+                if (at < 0 || ::fstat(Fd(), &st) != 0) {
+                    return Fail(ZIP_ER_SEEK, errno);
+                }
+                const zip_int64_t to = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(at),
+                                                                      static_cast<zip_uint64_t>(st.st_size),
+                                                                      data, length, &m_error);
+                if (to < 0) {
+                    return -1;
+                }
+                return ::lseek(Fd(), static_cast<off_t>(to), SEEK_SET) < 0 ? Fail(ZIP_ER_SEEK, errno) : 0;
+            }
+            case ZIP_SOURCE_TELL_WRITE: {
+                const off_t at = Fd() < 0 ? -1 : ::lseek(Fd(), 0, SEEK_CUR);
+                return at < 0 ? Fail(ZIP_ER_TELL, errno) : static_cast<zip_int64_t>(at);
+            }
+            case ZIP_SOURCE_COMMIT_WRITE: {
+                const int error = m_file ? m_file->Commit(m_target, false, true) : EBADF;
+                m_file.reset();
+                if (error != 0) {
+                    return Fail(ZIP_ER_RENAME, error);
+                }
+                const std::string dir = fs::path(m_target).parent_path().string();
+                DescriptorIo::UniqueFd fd(
+                    ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                if (fd.Get() >= 0) {
+                    ::fsync(fd.Get());  // the new name on the disk
+                }
+                return 0;
+            }
+            case ZIP_SOURCE_ROLLBACK_WRITE:
+                m_file.reset();
+                return 0;
+            default:
+                return Fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    std::string m_target;
+    std::unique_ptr<QelTemporaryFile> m_file;
+    zip_error_t m_error;
+};
 
 }  // namespace
 
@@ -181,6 +268,8 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
     if (!IsDirectory(folder)) {
         return kSourceMissing;
     }
+    // What processes killed while writing in the folder left there goes first.
+    QelLeftovers::Sweep(folder.string(), true);
     const std::string infosName = NativePath::FindNoCase(folder.string(), "Infos.btr");
     if (infosName.empty() || !IsRegularFile(folder / infosName)) {
         return kInfosMissing;
@@ -208,10 +297,8 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
     PutKey(manifest, "Date", LocalDateTime());
 
     const fs::path archive(NativePath::ToNative(archivePath));
-    if (sodium_init() < 0) {
-        return kCannotCreate;
-    }
-    if (!IsDirectory(archive.parent_path().empty() ? fs::path(".") : archive.parent_path())) {
+    const fs::path archiveDir = archive.parent_path().empty() ? fs::path(".") : archive.parent_path();
+    if (!IsDirectory(archiveDir)) {
         return kCannotCreate;
     }
     // Every file is read through an open that shares reading and writing, held until the archive
@@ -225,10 +312,19 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
             return QelGetLastError() == ERROR_SHARING_VIOLATION ? kInUse : kReadFailed;
         }
     }
-    const std::string temporary = TemporaryName(archive);
-    int openError = 0;
-    zip_t* zip = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &openError);
+    // What earlier backups killed half-way left beside the archive goes first.
+    QelLeftovers::Sweep(archiveDir.string(), false);
+    ArchiveOutput output(archive.string());
+    zip_error_t sourceError;
+    zip_error_init(&sourceError);
+    zip_source_t* target = zip_source_function_create(ArchiveOutput::Callback, &output, &sourceError);
+    zip_t* zip =
+        target == nullptr ? nullptr : zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &sourceError);
+    zip_error_fini(&sourceError);
     if (zip == nullptr) {
+        if (target != nullptr) {
+            zip_source_free(target);
+        }
         return kCannotCreate;
     }
 
@@ -280,8 +376,6 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
     if (zip_close(zip) != 0) {
         const int code = zip_error_code_zip(zip_get_error(zip));
         zip_discard(zip);
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
         if (callbacks.cancelled || code == ZIP_ER_CANCELLED) {
             return kCancelled;
         }
@@ -291,11 +385,5 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
         return code == ZIP_ER_READ || code == ZIP_ER_OPEN || code == ZIP_ER_NOENT ? kReadFailed
                                                                                   : kWriteFailed;
     }
-    if (!SyncPath(temporary, O_RDONLY) || std::rename(temporary.c_str(), archive.c_str()) != 0) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return kWriteFailed;
-    }
-    SyncPath(archive.parent_path().empty() ? "." : archive.parent_path().string(), O_RDONLY | O_DIRECTORY);
     return kOk;
 }

@@ -19,10 +19,12 @@
 //   QelKey=<16 hexadecimal digits>
 //   Date=dd/mm/yyyy - hh:mm:ss       (local time of the backup)
 //
-// The archive is written under a temporary name in its directory, flushed and renamed into
-// place, so an existing archive is replaced only by a complete one and a failure leaves no
-// partial file. Symbolic links to files are stored as the files they point to; links to
-// directories are not entered.
+// The archive is written as a new file beside it (without a name where the file system allows
+// it), flushed and linked or renamed into place, so an existing archive is replaced only by a
+// complete one and a failure or a kill leaves no partial file (what a kill may leave under the
+// library's temporary name, the leftover sweep removes: Zip sweeps the archive's directory and
+// the folder first). Temporaries of the library in the folder are not archived. Symbolic links
+// to files are stored as the files they point to; links to directories are not entered.
 
 #include <cstdint>
 #include <functional>
