@@ -16,6 +16,8 @@
 #include "outside/rizar32/QelZipFolder.h"
 #include "platform/NativePath.h"
 #include "platform/QelFile.h"
+#include "platform/QelLeftovers.h"
+#include "platform/QelStagedReplace.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +25,14 @@ namespace {
 
 // The three items of a backup, in the order they are put in place.
 enum Item { kDescriptor = 0, kInfos = 1, kExerciceDir = 2, kItemCount = 3 };
-constexpr const char* kStagedNames[kItemCount] = {"descriptor", "infos", "exercice"};
+
+// An entry of the archive and the item it belongs to.
+struct Entry {
+    zip_uint64_t index;
+    Item item;
+    std::string rest;  // below the fiscal-year directory
+    bool directory;
+};
 constexpr const char* kInfosName = "Infos.btr";
 
 struct ZipClose {
@@ -80,26 +89,42 @@ std::optional<std::string> ReadEntry(zip_t* archive, zip_uint64_t index) {
     return bytes;
 }
 
-// Copies one entry into a new file, flushed to disk.
-bool ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
+// Copies one entry into a new file, flushed to disk. An entry that holds more than its declared
+// size is refused as unreadable once it passes that size, so that a crafted archive cannot fill
+// the disk.
+BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+        return BackupRestore::kUnreadable;
+    }
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (file == nullptr) {
-        return false;
+        return BackupRestore::kUnreadable;
     }
     std::FILE* out = std::fopen(target.c_str(), "wbx");
     bool ok = out != nullptr;
+    bool tooLong = false;
     char buffer[65536];
     zip_int64_t n = 0;
+    zip_uint64_t written = 0;
     while (ok && (n = zip_fread(file, buffer, sizeof buffer)) > 0) {
-        ok = std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) == static_cast<std::size_t>(n);
+        written += static_cast<zip_uint64_t>(n);
+        tooLong = written > stat.size;
+        ok = !tooLong &&
+             std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) == static_cast<std::size_t>(n);
     }
-    ok = ok && n == 0;
+    ok = ok && n == 0 && written == stat.size;
     zip_fclose(file);
     if (out != nullptr) {
         ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0 && ok;
         ok = std::fclose(out) == 0 && ok;
     }
-    return ok;
+    if (ok) {
+        return BackupRestore::kOk;
+    }
+    return tooLong || n < 0 || written != stat.size ? BackupRestore::kUnreadable
+                                                    : BackupRestore::kWriteFailed;
 }
 
 // The path as the disk spells it when an entry of another case exists (names ignore case).
@@ -120,6 +145,56 @@ std::string FileInUse(const fs::path& path) {
         }
     }
     return std::string();
+}
+
+// Extracts the entries aside and puts the items in place all together: into the existing
+// directory, or, for a new one, the whole directory into its parent. `detail` names what failed.
+BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, const fs::path* targets,
+                            const bool* present, bool created, const fs::path& directory,
+                            std::string& detail) {
+    using R = BackupRestore;
+    std::error_code ec;
+    const fs::path parent = directory.parent_path().empty() ? fs::path(".") : directory.parent_path();
+    QelStagedReplace replace(created ? parent.string() : directory.string());
+    if (replace.Begin() != 0) {
+        return R::kWriteFailed;
+    }
+    fs::path staged[kItemCount];
+    const fs::path root = created ? fs::path(replace.Stage(directory.filename().string())) : fs::path();
+    if (created && !fs::create_directory(root, ec)) {
+        return R::kWriteFailed;
+    }
+    for (int k = 0; k < kItemCount; ++k) {
+        if (present[k]) {
+            staged[k] = created ? root / targets[k].filename()
+                                : fs::path(replace.Stage(targets[k].filename().string()));
+        }
+    }
+    fs::create_directory(staged[kExerciceDir], ec);
+    for (const Entry& entry : entries) {
+        fs::path target = staged[entry.item];
+        if (!entry.rest.empty()) {
+            target /= entry.rest;
+        }
+        detail = target.string();
+        if (entry.directory) {
+            fs::create_directories(target, ec);
+            if (ec) {
+                return R::kWriteFailed;
+            }
+            continue;
+        }
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) {
+            return R::kWriteFailed;
+        }
+        if (const R::Result result = ExtractEntry(archive, entry.index, target); result != R::kOk) {
+            detail = result == R::kUnreadable ? zip_get_name(archive, entry.index, 0) : target.string();
+            return result;
+        }
+    }
+    detail = directory.string();
+    return replace.Commit() == 0 ? R::kOk : R::kWriteFailed;
 }
 
 }  // namespace
@@ -157,12 +232,6 @@ BackupRestore::Result BackupRestore::Run() {
     const std::string exerciceDir = application + "." + std::to_string(exercice);
 
     // Every entry is one of the items or below the fiscal year.
-    struct Entry {
-        zip_uint64_t index;
-        Item item;
-        std::string rest;  // below the fiscal-year directory
-        bool directory;
-    };
     std::vector<Entry> entries;
     bool present[kItemCount] = {false, false, false};
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
@@ -208,10 +277,15 @@ BackupRestore::Result BackupRestore::Run() {
     if (directory.filename().empty()) {
         directory = directory.parent_path();
     }
+    // What a restore or a write killed half-way left there is undone first.
+    std::error_code ec;
+    if (fs::is_directory(directory, ec)) {
+        QelLeftovers::Sweep(directory.string(), true);
+    }
+    QelLeftovers::Sweep(directory.parent_path().empty() ? "." : directory.parent_path().string(), false);
     const fs::path targets[kItemCount] = {
         OnDisk(directory / (directory.filename().string() + mainPath.extension().string())),
         OnDisk(directory / kInfosName), OnDisk(directory / exerciceDir)};
-    std::error_code ec;
     bool exists[kItemCount];
     for (int k = 0; k < kItemCount; ++k) {
         exists[k] = present[k] && fs::exists(fs::symlink_status(targets[k], ec));
@@ -244,71 +318,26 @@ BackupRestore::Result BackupRestore::Run() {
         return kWriteFailed;
     }
 
-    // Everything extracted aside first.
+    // Everything is extracted aside first, then put in place all together (QelStagedReplace):
+    // into the existing directory, or, for a new one, the whole directory into its parent.
     const bool created = !fs::exists(directory, ec);
+    const fs::path parent = directory.parent_path().empty() ? fs::path(".") : directory.parent_path();
     m_detail = directory.string();
-    if (created && !fs::create_directories(directory, ec)) {
+    // The parents made for a new directory go again when it does not come.
+    fs::path madeParent;
+    for (fs::path up = parent; !up.empty() && !fs::exists(up, ec); up = up.parent_path()) {
+        madeParent = up;
+    }
+    if (created && (fs::create_directories(parent, ec), ec)) {
         return kWriteFailed;
     }
-    std::string stagingTemplate = (directory / ".qelrestore-XXXXXX").string();
-    if (::mkdtemp(stagingTemplate.data()) == nullptr) {
-        if (created) {
-            fs::remove_all(directory, ec);
-        }
-        return kWriteFailed;
+    const Result result = Place(archive.get(), entries, targets, present, created, directory, m_detail);
+    if (result != kOk && !madeParent.empty()) {
+        fs::remove_all(madeParent, ec);
     }
-    const fs::path staging(stagingTemplate);
-    const auto cleanUp = [&](Result result) {
-        fs::remove_all(staging, ec);
-        if (result != kOk && created) {
-            fs::remove_all(directory, ec);
-        }
-        return result;
-    };
-    fs::create_directory(staging / kStagedNames[kExerciceDir], ec);
-    for (const Entry& entry : entries) {
-        fs::path target = staging / kStagedNames[entry.item];
-        if (!entry.rest.empty()) {
-            target /= entry.rest;
-        }
-        m_detail = target.string();
-        if (entry.directory) {
-            fs::create_directories(target, ec);
-            if (ec) {
-                return cleanUp(kWriteFailed);
-            }
-            continue;
-        }
-        fs::create_directories(target.parent_path(), ec);
-        if (ec || !ExtractEntry(archive.get(), entry.index, target)) {
-            return cleanUp(kWriteFailed);
-        }
+    if (result == kOk) {
+        m_descriptor = targets[kDescriptor].string();
+        m_exercice = static_cast<int>(exercice);
     }
-
-    // Each item into place; a failure puts back the items already replaced.
-    bool placed[kItemCount] = {false, false, false};
-    for (int k = 0; k < kItemCount; ++k) {
-        if (!present[k]) {
-            continue;
-        }
-        const fs::path old = staging / (std::string("old-") + kStagedNames[k]);
-        m_detail = targets[k].string();
-        bool ok = !exists[k] || (fs::rename(targets[k], old, ec), !ec);
-        ok = ok && (fs::rename(staging / kStagedNames[k], targets[k], ec), !ec);
-        if (!ok) {
-            for (int j = k; j >= 0; --j) {
-                if (j < k && placed[j]) {
-                    fs::remove_all(targets[j], ec);
-                }
-                if (exists[j] && fs::exists(staging / (std::string("old-") + kStagedNames[j]), ec)) {
-                    fs::rename(staging / (std::string("old-") + kStagedNames[j]), targets[j], ec);
-                }
-            }
-            return cleanUp(kWriteFailed);
-        }
-        placed[k] = true;
-    }
-    m_descriptor = targets[kDescriptor].string();
-    m_exercice = static_cast<int>(exercice);
-    return cleanUp(kOk);
+    return result;
 }

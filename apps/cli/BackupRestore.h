@@ -6,11 +6,13 @@
 // The archive is checked whole before anything is written: its manifest must name the main file,
 // the application and the fiscal year, and every entry must be one of those items or lie below
 // the fiscal-year directory; names that are absolute, hold "..", "\" or control characters are
-// refused, and so is an archive whose contents do not fit on the disk. Everything is first
-// extracted into a fresh directory inside the target directory; then each
-// item replaces its counterpart by renames, and any failure puts back what was there. An item
-// that exists already is replaced only with overwrite, and never while one of its files is
-// held open elsewhere.
+// refused, and so is an archive whose contents do not fit on the disk, or an entry that holds
+// more than its declared size. What a killed restore left in the directory (and its parent) is
+// rolled back first. Everything is extracted aside, then put in place all together
+// (QelStagedReplace): a failure, or a kill at any point followed by the leftover sweep, leaves
+// the directory as it was, and a new directory appears only complete. An item that exists
+// already is replaced only with overwrite, and never while one of its files is held open
+// elsewhere.
 
 #include <string>
 
@@ -20,7 +22,7 @@ class BackupRestore {
 public:
     enum Result {
         kOk,
-        kUnreadable,   // not a zip file, or a file of it cannot be read
+        kUnreadable,   // not a zip file, or an entry that cannot be read or holds more than it declares
         kBadManifest,  // no manifest, or one without main file, application or fiscal year
         kBadEntry,     // an entry with a refused name (Detail() names it)
         kExists,       // an item exists and overwrite was not asked (Detail() names it)

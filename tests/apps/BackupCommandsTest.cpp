@@ -3,7 +3,9 @@
 #include <zip.h>
 
 #include <fstream>
+#include <tuple>
 
+#include "platform/QelLeftovers.h"
 #include "tests/apps/ToolRunner.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +23,23 @@ void WriteZip(const fs::path& path, const std::map<std::string, std::string>& en
         ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
     }
     ASSERT_EQ(zip_close(archive), 0);
+}
+
+// Makes the entry `name` of a zip file declare `size` bytes of contents, whatever it holds.
+void DeclareSize(const fs::path& path, const std::string& name, std::uint32_t size) {
+    std::string bytes = ReadFile(path);
+    // Local headers hold the size at 22 and the name at 30, central ones at 24 and 46.
+    for (const auto& [signature, sizeAt, nameAt] :
+         {std::tuple{"PK\x03\x04", 22, 30}, std::tuple{"PK\x01\x02", 24, 46}}) {
+        for (std::size_t at = 0; (at = bytes.find(signature, at)) != std::string::npos; at += 4) {
+            if (bytes.compare(at + nameAt, name.size(), name) == 0) {
+                for (int i = 0; i < 4; ++i) {
+                    bytes[at + sizeAt + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+                }
+            }
+        }
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::map<std::string, std::string> Below(const std::map<std::string, std::string>& tree,
@@ -74,7 +93,7 @@ TEST_F(ToolTest, RestoreOfABackupGivesTheFiscalYearBackByteForByte) {
     EXPECT_EQ(Below(Tree(Sample("Dupont")), "Alpha.1"), Below(original, "Alpha.1"));
     EXPECT_EQ(Tree(Sample("Dupont")).at("Alpha.0/Ecritures.dat"), original.at("Alpha.0/Ecritures.dat"));
     for (const auto& [path, contents] : Tree(Sample("Dupont"))) {
-        EXPECT_EQ(path.find(".qelrestore"), std::string::npos) << path;  // the staging directory went
+        EXPECT_FALSE(QelLeftovers::IsTemporaryName(fs::path(path).filename().string())) << path;
     }
 }
 
@@ -102,6 +121,22 @@ TEST_F(ToolTest, RestoreRefusesArchivesThatWouldWriteElsewhere) {
         EXPECT_FALSE(fs::exists(Dir("target")));
         EXPECT_FALSE(fs::exists(Dir("outside.txt")));
     }
+    // Entries that hold more than they declare: refused before they pass that size.
+    auto entries = base;
+    entries["Alpha.0/Big.dat"] = std::string(1 << 20, 'x');
+    WriteZip(Dir("long.zip"), entries);
+    DeclareSize(Dir("long.zip"), "Alpha.0/Big.dat", 1);
+    const ToolResult tooLong = Run({"restore", "long.zip", "target/Evil"});
+    EXPECT_EQ(tooLong.status, 3);
+    EXPECT_THAT(tooLong.err, HasSubstr("Archive illisible : Alpha.0/Big.dat"));
+    EXPECT_FALSE(fs::exists(Dir("target")));
+    ASSERT_EQ(Run({"restore", "long.zip", "samples/Dupont", "--overwrite"}).status, 3);
+    for (const auto& [path, contents] : Tree(Sample("Dupont"))) {
+        EXPECT_LT(contents.size(), 1u << 20) << path;
+        EXPECT_FALSE(QelLeftovers::IsTemporaryName(fs::path(path).filename().string())) << path;
+    }
+    EXPECT_TRUE(fs::exists(Sample("Dupont/Dupont.qel")));
+
     WriteZip(Dir("plain.zip"), {{"readme.txt", "not a backup"}});
     EXPECT_EQ(Run({"restore", "plain.zip", "target/Evil"}).status, 3);
     std::ofstream(Dir("garbage.zip")) << "not a zip";
