@@ -11,6 +11,7 @@
 #include "outside/rizar32/FileIterator.h"
 #include "platform/QelDirectorySearch.h"
 #include "platform/QelFile.h"
+#include "platform/QelLeftovers.h"
 #include "platform/QelPathOnDisk.h"
 #include "platform/QelRecycleBin.h"
 #include "platform/window/QelMessageBox.h"
@@ -131,6 +132,9 @@ _DeletionType QelDelExercices::DeleteFolder() const {
     if (m_pFolder == nullptr) {
         return DeletionError;
     }
+    // What processes killed while writing in the folder left there goes first, for good: it
+    // holds nothing of the user's to take back from the trash.
+    QelLeftovers::SweepFolder(ParentDirectory());
     _DeletionType result = DeletionError;
     const Chaine parent = ParentDirectory();
     if (parent.IsEmpty() || QelPath::IsBareRoot(parent)) {
@@ -168,6 +172,7 @@ _DeletionType QelDelExercices::DeleteExercices(const PTableau<unsigned int>& exe
     if (m_pFolder == nullptr) {
         return DeletionError;
     }
+    QelLeftovers::SweepFolder(ParentDirectory());
     _DeletionType result = DeletionExercices;
     const Chaine shortName = ShortName();
     for (const unsigned int n : exercices) {
