@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 #include "platform/NativePath.h"
 
 namespace QelFolderIdentity {

@@ -10,7 +10,7 @@
 #include "foundation/CaseFolding.h"
 #include "foundation/DisplayOrder.h"
 #include "foundation/QelResources.h"
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 
 struct Chaine::Block {
     std::atomic<int> refs;

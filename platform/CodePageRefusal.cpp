@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "foundation/Chaine.h"
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 
 namespace CodePageRefusal {
 namespace {

@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "foundation/CaseFolding.h"
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 
 namespace DirectoryNameCache {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 #include "platform/DirectoryNameCache.h"
 
 namespace NativePath {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelOpenFileLimit.h"

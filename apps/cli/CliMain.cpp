@@ -12,7 +12,7 @@
 #include "apps/cli/CliUsage.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelResources.h"
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 #include "platform/CodePageRefusal.h"
 #include "platform/window/HeadlessBackend.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/QelPath.h"
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 #include "platform/NativePath.h"
 #include "platform/QelDirectorySearch.h"
 #include "tests/support/TempDir.h"

@@ -6,7 +6,7 @@
 #include <QToolTip>
 #include <QValidator>
 
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 #include "platform/CodePageRefusal.h"
 
 namespace QtText {

@@ -1,4 +1,4 @@
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
