@@ -74,14 +74,19 @@ int QelFolder::MakeIniPath(const char* dir, const char* ext, Chaine& out) {
         return 0;
     }
     Chaine directory(dir);
-    if (directory[directory.GetLength() - 1] == '\\') {
+    // One trailing separator goes, and comes back before the file name: "\" as on Windows, and
+    // "/", the separator here. A bare "/" stays, as the root it names.
+    char separator = '\\';
+    const char last = directory[directory.GetLength() - 1];
+    if (last == '\\' || (last == '/' && directory.GetLength() > 1)) {
+        separator = last;
         directory = directory.Left(directory.GetLength() - 1);
     }
     // Everything after the last separator, also for a share such as \\server\share.
     const Chaine name = directory.Mid(QelPath::DirectoryPart(directory).GetLength());
     const Chaine fileName = ext[0] == '.' ? name + ext : name + "." + ext;
     const bool separated = directory.IsEmpty() || QelPath::IsSeparator(directory[directory.GetLength() - 1]);
-    out = separated ? directory + fileName : directory + "\\" + fileName;
+    out = separated ? directory + fileName : directory + Chaine(separator, 1) + fileName;
     return 1;
 }
 

@@ -108,9 +108,12 @@ public:
 
     // --- Creation and cloning ---
     // Makes the folder directory, <application>.0 and the descriptor; key 0 makes a new key.
+    // Names Windows would refuse or change (QelPath::IsCreatableName: the missing directories,
+    // the descriptor, the application's short name) fail with last error 123, nothing made.
     int Create(const char* application, unsigned short major, unsigned short minor, std::uint64_t key,
                const char* country);
-    // The descriptor of `application` in this folder's directory (or the path it would get).
+    // The descriptor of `application` in this folder's directory itself (or the path it would
+    // get); "" when the application or the extension is no plain name.
     Chaine GetAssociateIniPath(const char* application, const char* extension, bool existingOnly) const;
     bool CloneTo(const char* application, const char* extension) const;
 

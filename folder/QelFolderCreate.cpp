@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "folder/QelDescriptorWrite.h"
 #include "folder/QelFolder.h"
@@ -10,8 +11,9 @@
 #include "foundation/QelPath.h"
 #include "outside/qeltools/RecurseCreateDirectory.h"
 #include "outside/rizar32/CQelKey.h"
-#include "outside/rizar32/FileIterator.h"
 #include "outside/rizar32/QelFileFunctions.h"
+#include "platform/LastError.h"
+#include "platform/QelDirectorySearch.h"
 #include "platform/QelFileSystem.h"
 #include "platform/QelPathOnDisk.h"
 
@@ -23,6 +25,23 @@ using KeyValues = std::initializer_list<std::pair<const char*, Chaine>>;
 
 Chaine Text(const char* text) {
     return Chaine(Chaine::ViewOf(text));
+}
+
+// Whether the names that creating the folder would make are names Windows takes: its missing
+// directories, its descriptor, its first fiscal-year directory (the application short name is a
+// plain name). Last error 123 when not, before anything is made.
+bool CanNameFolder(const Chaine& folderDir, const Chaine& iniPath, const char* application) {
+    if (QelPath::IsCreatablePath(folderDir) && QelPath::IsCreatableName(QelPath::FileName(iniPath)) &&
+        QelPath::IsCreatableName(Text(application))) {
+        return true;
+    }
+    QelSetLastError(ERROR_INVALID_NAME);
+    return false;
+}
+
+// An extension is a plain name, given with or without its dot.
+bool IsPlainExtension(const Chaine& extension) {
+    return QelPath::IsCreatableName(extension.StartsWith(".") ? extension.Mid(1) : extension);
 }
 
 // The folder directory with its missing parents, then its first fiscal-year directory
@@ -50,6 +69,19 @@ bool WriteGeneral(QelIniFile& descriptor, KeyValues keys) {
     return written;
 }
 
+// The files directly in `folderDir` whose names end with `dotted`, in the directory's order.
+std::vector<Chaine> DescriptorsIn(const Chaine& folderDir, const Chaine& dotted) {
+    std::vector<Chaine> files;
+    QelDirectorySearch search;
+    for (bool found = search.FindFirst(QelPath::Join(folderDir, "*" + dotted)); found;
+         found = search.FindNext()) {
+        if (!search.IsDirectory()) {
+            files.push_back(QelPath::Join(folderDir, search.Name()));
+        }
+    }
+    return files;
+}
+
 Chaine Decimal(unsigned short value) {
     return Chaine::FromInt(value);
 }
@@ -62,7 +94,8 @@ int QelFolder::Create(const char* application, unsigned short major, unsigned sh
     Chaine folderDir;
     GetFolderDirPath(folderDir);
     m_lastError = -1;
-    if (folderDir.IsEmpty() || folderDir.Find('*') >= 0 || !MakeFolderDirectories(folderDir, application)) {
+    if (folderDir.IsEmpty() || folderDir.Find('*') >= 0 ||
+        !CanNameFolder(folderDir, m_iniPath, application) || !MakeFolderDirectories(folderDir, application)) {
         return 0;
     }
     if (key == 0) {
@@ -88,14 +121,15 @@ int QelFolder::Create(const char* folderDir, const char* application, const char
                       unsigned short major, unsigned short minor, std::uint64_t key, const char* country) {
     const QelScopedLock lock(m_csQelFolder);
     Chaine directory = Text(folderDir);
-    if (directory.EndsWith("\\")) {
+    if (directory.EndsWith("\\") || (directory.EndsWith("/") && directory.GetLength() > 1)) {
         directory = directory.Left(directory.GetLength() - 1);
     }
-    if (directory.IsEmpty() || directory.Find('*') >= 0 || !MakeFolderDirectories(directory, application)) {
+    Chaine iniPath;
+    if (directory.IsEmpty() || directory.Find('*') >= 0 || !IsPlainExtension(Text(extension)) ||
+        MakeIniPath(directory, Text(extension), iniPath) == 0 ||
+        !CanNameFolder(directory, iniPath, application) || !MakeFolderDirectories(directory, application)) {
         return 0;
     }
-    Chaine iniPath;
-    MakeIniPath(directory, Text(extension), iniPath);
     if (key == 0) {
         key = CQelKey::GenerateUniqueKey(Text(extension), QelPath::FileName(directory));
     }
@@ -115,7 +149,7 @@ Chaine QelFolder::GetAssociateIniPath(const char* application, const char* exten
     const QelScopedLock lock(m_csQelFolder);
     const Chaine wanted = Text(application);
     Chaine dotted = Text(extension);
-    if (wanted.IsEmpty() || dotted.IsEmpty() || !QelPath::FileExists(m_iniPath)) {
+    if (!QelPath::IsCreatableName(wanted) || !IsPlainExtension(dotted) || !QelPath::FileExists(m_iniPath)) {
         return Chaine();
     }
     if (!dotted.StartsWith(".")) {
@@ -124,10 +158,9 @@ Chaine QelFolder::GetAssociateIniPath(const char* application, const char* exten
     Chaine folderDir;
     GetFolderDirPath(folderDir);
 
-    FileIterator descriptors;
-    descriptors.SetRoot(folderDir);
-    descriptors.AddNameInclude("*" + dotted);
-    for (const Chaine& path : descriptors.GetFiles()) {
+    // Only the folder directory itself: a folder stored below it (an archive of old years, say)
+    // has descriptors of its own that are none of this folder's.
+    for (const Chaine& path : DescriptorsIn(folderDir, dotted)) {
         QelFolderParams candidate;
         candidate.Open(path, true);
         Chaine owner;

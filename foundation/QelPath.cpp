@@ -1,5 +1,6 @@
 #include "foundation/QelPath.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -190,6 +191,15 @@ void Combine(Chaine& a, const Chaine& b) {
 
 bool IsValidFilePath(const Chaine& path) {
     return !path.IsEmpty() && FileName(path).FindOneOf(kForbiddenInName) < 0;
+}
+
+bool IsCreatableName(const Chaine& name) {
+    if (name.IsEmpty() || name.FindOneOf(kForbiddenInName) >= 0 || name.EndsWith(".") || name.EndsWith(" ")) {
+        return false;
+    }
+    const std::string_view bytes = name.View();
+    return std::none_of(bytes.begin(), bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 Chaine ShortForm(const Chaine& path) {

@@ -39,6 +39,12 @@ Chaine Normalize(const Chaine& path);
 // Non-empty, and the file-name part holds none of \ / : * ? " < > |
 bool IsValidFilePath(const Chaine& path);
 
+// Whether Windows takes `name` as the name of a new file or directory: not empty, none of
+// \ / : * ? " < > | nor a control character, and not ending with a dot or a space (Windows strips
+// those and would reach another name; "." and ".." end with a dot). Application short names and
+// extensions are such plain names too.
+bool IsCreatableName(const Chaine& name);
+
 // File systems here have no short names: the short form is the path itself.
 Chaine ShortForm(const Chaine& path);
 

@@ -57,6 +57,24 @@ bool Exists(const Chaine& path) {
     return FileExists(path) || DirectoryExists(path);
 }
 
+bool IsCreatablePath(const Chaine& path) {
+    Chaine rest = path;
+    while (!rest.IsEmpty() && !IsBareRoot(rest)) {
+        while (rest.GetLength() > 1 && IsSeparator(rest[rest.GetLength() - 1]) && !IsBareRoot(rest)) {
+            rest = rest.Left(rest.GetLength() - 1);
+        }
+        if (DirectoryExists(rest)) {
+            return true;
+        }
+        const Chaine name = FileName(rest);
+        if (!IsCreatableName(name)) {
+            return false;
+        }
+        rest = rest.Left(rest.GetLength() - name.GetLength());
+    }
+    return true;
+}
+
 Chaine ExpandEnvironment(const Chaine& text) {
     Chaine out;
     int pos = 0;

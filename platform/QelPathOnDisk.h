@@ -11,6 +11,9 @@ bool FileExists(const Chaine& path);       // a valid file path found on disk th
 bool DirectoryExists(const Chaine& path);  // an existing directory (a trailing separator is ignored)
 // Either a file or a directory.
 bool Exists(const Chaine& path);
+// Whether every component of `path` that does not exist yet is a creatable name
+// (QelPath::IsCreatableName): the names that creating the path with its missing parents makes.
+bool IsCreatablePath(const Chaine& path);
 
 // Every %VARIABLE% replaced by the variable's value; unknown variables are left as written.
 Chaine ExpandEnvironment(const Chaine& text);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "apps/cli/CliCommands.h"
 #include "apps/cli/CliOutput.h"
@@ -11,6 +12,7 @@
 #include "apps/cli/CliStrings.h"
 #include "apps/cli/CliUsage.h"
 #include "foundation/QelAppVariables.h"
+#include "foundation/QelPath.h"
 #include "foundation/QelResources.h"
 #include "foundation/CodePage.h"
 #include "platform/CodePageRefusal.h"
@@ -148,6 +150,13 @@ int Dispatch(int argc, char** argv, int i, CliContext& context) {
     }
     if (const int status = CheckArguments(argc, argv); status != kOk) {
         return status;
+    }
+    // A short name and an extension become file names: "../evil" would reach outside the folder.
+    for (const auto& [option, value] : {std::pair<const char*, const Chaine&>{"--app", context.shortName},
+                                        std::pair<const char*, const Chaine&>{"--ext", context.extension}}) {
+        if (!QelPath::IsCreatableName(value)) {
+            return FailResource(kUsage, CliStrings::kBadValue, option, value);
+        }
     }
     if (i >= argc) {
         return FailResource(kUsage, CliStrings::kNoCommand);

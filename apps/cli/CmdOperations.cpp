@@ -44,6 +44,13 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
     if (args.Has("to-app")) {
         destShort = FromArg(args.Value("to-app"));
         dest.extension = FromArg(args.Value("to-ext", args.Value("to-app")));
+        const Chaine plainExtension = dest.extension.StartsWith(".") ? dest.extension.Mid(1) : dest.extension;
+        if (!QelPath::IsCreatableName(destShort)) {
+            return FailResource(kUsage, CliStrings::kBadValue, "--to-app", destShort);
+        }
+        if (!QelPath::IsCreatableName(plainExtension)) {
+            return FailResource(kUsage, CliStrings::kBadValue, "--to-ext", dest.extension);
+        }
     }
     const Chaine destLabel = args.Has("to-name") ? FromArg(args.Value("to-name")) : destShort;
     const Chaine destination = dest.DescriptorIn(args.Positional()[1]);

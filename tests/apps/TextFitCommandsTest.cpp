@@ -48,3 +48,29 @@ TEST_F(ToolTest, PasswordsWithoutAWindows1252FormAreRefused) {
     EXPECT_THAT(typed.err, HasSubstr("Windows-1252"));
     EXPECT_THAT(typed.err, testing::Not(HasSubstr("\u0436")));  // a password is never shown
 }
+
+TEST_F(ToolTest, ShortNamesExtensionsAndFolderNamesArePlainNames) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"--app", "../evil", "create", "Evil", "--company", "E"}, "--app"},
+        {{"--app", "", "create", "Evil", "--company", "E"}, "--app"},
+        {{"--ext", "", "create", "Evil", "--company", "E"}, "--ext"},
+        {{"--ext", ".", "create", "Evil", "--company", "E"}, "--ext"},
+        {{"--ext", "a/b", "create", "Evil", "--company", "E"}, "--ext"},
+        {{"copy", "samples/Martin", "Evil", "--to-app", "../evil"}, "--to-app"},
+        {{"copy", "samples/Martin", "Evil", "--to-app", "Beta", "--to-ext", "x/y"}, "--to-ext"},
+        {{"create", "Evil.", "--company", "E"}, "Evil."},
+        {{"create", "Evil ", "--company", "E"}, "Evil "},
+        {{"create", "Ev|il", "--company", "E"}, "Ev|il"},
+    };
+    const auto before = Tree(Dir());
+    for (const Case& c : cases) {
+        const ToolResult r = Run(c.args);
+        EXPECT_NE(r.status, 0) << c.text;
+        EXPECT_THAT(r.err, HasSubstr(c.text)) << r.err;
+        EXPECT_EQ(Tree(Dir()), before) << c.text;
+    }
+}

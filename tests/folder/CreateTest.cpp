@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "folder/QelFolder.h"
 #include "outside/rizar32/CQelKey.h"
+#include "platform/LastError.h"
 #include "platform/QelFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/folders/TestFolders.h"
@@ -102,10 +106,12 @@ TEST_F(AssociateTest, FindsOrNamesTheDescriptorOfAnApplication) {
     EXPECT_EQ(TestFolders::Slashes(folder.GetAssociateIniPath("Beta", ".bqe", false)), Path("Acme/Acme.bqe"));
     EXPECT_EQ(folder.GetAssociateIniPath("Beta", "bqe", true), "");
 
-    // Another application's descriptor under any name, even below the folder directory.
-    temp.Write("Acme/Sub/Other.bqe", "[General]\r\nApplication=BETA\r\n");
-    EXPECT_EQ(TestFolders::Slashes(folder.GetAssociateIniPath("Beta", "bqe", true)),
-              Path("Acme/Sub/Other.bqe"));
+    // Another application's descriptor under any name in the folder directory; one below it is
+    // another folder's.
+    temp.Write("Acme/Sub/Below.bqe", "[General]\r\nApplication=BETA\r\n");
+    EXPECT_EQ(folder.GetAssociateIniPath("Beta", "bqe", true), "");
+    temp.Write("Acme/Other.bqe", "[General]\r\nApplication=BETA\r\n");
+    EXPECT_EQ(TestFolders::Slashes(folder.GetAssociateIniPath("Beta", "bqe", true)), Path("Acme/Other.bqe"));
 
     // The default name taken by a descriptor of a third application.
     temp.Write("Acme/Acme.gqe", "[General]\r\nApplication=Gamma\r\n");
@@ -145,6 +151,53 @@ TEST_F(AssociateTest, CloneKeepsTheKeyOfAnExistingDescriptor) {
     EXPECT_EQ(clone.GetMajorVersion(), 3);
     EXPECT_NE(temp.Read("Acme/Beta.bqe").find("Custom=kept"), std::string::npos);
     EXPECT_FALSE(QelFileSystem::Exists(Path("Acme/Acme.bqe")));
+}
+
+TEST_F(AssociateTest, CloneNeverWritesTheDescriptorOfAFolderStoredBelow) {
+    const std::string old = "[General]\r\nApplication=Beta\r\nQelKey=00000000000000CD\r\n";
+    temp.Write("Acme/Archive/Old/Old.bqe", old);
+    ASSERT_TRUE(QelFolder(descriptor).CloneTo("Beta", "bqe"));
+    EXPECT_EQ(temp.Read("Acme/Archive/Old/Old.bqe"), old);
+    EXPECT_NE(QelFolder(Path("Acme/Acme.bqe")).GetQelKey(), 0xCDu);
+}
+
+TEST_F(AssociateTest, ApplicationsAndExtensionsArePlainNames) {
+    const QelFolder folder(descriptor);
+    const auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(temp.Path())) {
+            names.push_back(e.path().string());
+        }
+        return names;
+    };
+    const auto before = listing();
+    for (const char* application : {"../evil", "", "a/b", "a\\b", "..", "Be:ta", "Beta "}) {
+        EXPECT_FALSE(folder.CloneTo(application, "bqe")) << application;
+        EXPECT_EQ(folder.GetAssociateIniPath(application, "bqe", false), "") << application;
+        EXPECT_EQ(QelFolder(Path("New/New.qel")).Create(application, 1, 0, 0, "FR"), 0) << application;
+    }
+    for (const char* extension : {"", ".", "../x", "b/q", "b*"}) {
+        EXPECT_FALSE(folder.CloneTo("Beta", extension)) << extension;
+        EXPECT_EQ(folder.GetAssociateIniPath("Beta", extension, false), "") << extension;
+    }
+    const auto after = listing();
+    EXPECT_EQ(after, before);  // nothing outside, no hidden ".0", no "T3."
+}
+
+TEST_F(CreateTest, NamesWindowsRefusesAreNeverCreated) {
+    // Windows strips a trailing dot or space, so "Acme." would reach "Acme"; the others it refuses.
+    const char* const refused[] = {"Acme.", "Acme ", "Ac?me",  "Ac\"me",    "Ac<me",
+                                   "Ac>me", "Ac|me", "Ac\tme", "Bad./Acme", "Bad /Acme"};
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        QelFolder folder(Path(name) + "/Folder.qel");
+        EXPECT_EQ(folder.Create("Alpha", 1, 0, 0, "FR"), 0);
+        EXPECT_EQ(QelGetLastError(), 123u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
+    // An existing directory with such a name is the user's: a folder may be made below it.
+    std::filesystem::create_directories(temp.Path() / "Old.");
+    EXPECT_EQ(QelFolder(Path("Old./Acme/Acme.qel")).Create("Alpha", 1, 0, 0, "FR"), 1);
 }
 
 TEST_F(AssociateTest, CloneFailsWithoutATarget) {

@@ -24,7 +24,9 @@ TEST(QelFolderPaths, MakeIniPath) {
         {"Acme", "qel", "Acme\\Acme.qel"},
         {"C:\\Data\\Acme", "", "C:\\Data\\Acme\\Acme."},
         {"C:\\Data\\Acme\\\\", "qel", "C:\\Data\\Acme\\.qel"},  // only one backslash goes
-        {"/data/acme/", "qel", "/data/acme/.qel"},              // a trailing slash stays
+        {"/data/acme/", "qel", "/data/acme/acme.qel"},          // "/" is the separator here
+        {"/data/acme//", "qel", "/data/acme/.qel"},             // only one goes
+        {"/", "qel", "/.qel"},                                  // the root stays itself
         {"/data/acme", "qel", "/data/acme\\acme.qel"},
         {"C:", "qel", "C:.qel"},
         {"\\\\srv\\share", "qel", "\\\\srv\\share\\share.qel"},  // a share is named too

@@ -13,6 +13,7 @@
 #include "folder/QelFolder.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelPath.h"
+#include "outside/qeltools/RecurseCreateDirectory.h"
 #include "platform/NativePath.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/QelFolderDialog.h"
@@ -225,10 +226,12 @@ TEST_F(FolderDialogTest, OkRefusesAPathWithACharacterTheProgramsCannotTake) {
     const Case cases[] = {{"Mon dossier", "<espace>"},
                           {"M\xC3\xBCller", "'\xFC'"},
                           {"l'atelier", "'''"},
-                          {"Tab\there", "<tabulation>"}};
+                          {"Tab\there/Acme", "<tabulation>"}};
     for (const Case& c : cases) {
         TestFolders::FolderSpec spec;
         spec.directory = QelPath::Join(FoldersDir(), Chaine::FromUtf8(c.directory));
+        // The library makes no directory with a tab in its name; a user's may have one.
+        ASSERT_TRUE(RecurseCreateDirectory(QelPath::ParentDirectory(spec.directory)));
         const Chaine descriptor = TestFolders::Build(spec);
         ASSERT_FALSE(descriptor.IsEmpty()) << c.directory;
         for (const DWORD flags : {DWORD{0}, QelFolderDialog::kNoCharacterCheck}) {
