@@ -91,7 +91,7 @@ TEST(StringTables, BothLanguagesHaveTheSameNumbersAndPlaceholders) {
 // A German user reads German: no German entry holds the French text, except the few texts
 // that are the same in both languages.
 TEST(StringTables, NoGermanEntryIsTheFrenchOne) {
-    const std::set<std::string> sameInBoth = {"Qel"};
+    const std::set<std::string> sameInBoth = {"Qel", "OK"};
     const Lines french = TableLines(QelResources::kFrench);
     const Lines german = TableLines(QelResources::kGerman);
     for (const auto& [id, text] : french) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/QelResources.h"
 #include "outside/qelcomctrl/CIconCombo.h"
 #include "outside/qelcomctrl/QelGradientProgressCtrl.h"
 #include "outside/qelcomctrl/QelIconCheckListBox.h"
@@ -179,6 +180,43 @@ TEST(QtDialogs, MessageBoxButtonsAndIcons) {
         EXPECT_EQ(QelMessageBox(Chaine::FromUtf8("Êtes-vous sûr ?"), c.type), c.result);
         EXPECT_EQ(shown, c.icon);
     }
+}
+
+// Questions carry the library's button texts, and Qt's own texts (those of the file part, for
+// one) come in the resource language: no English reaches the user.
+TEST(QtDialogs, MessageBoxButtonsAndQtTextsInTheLanguage) {
+    struct Case {
+        int language;
+        const char* yes;
+        const char* no;
+    };
+    for (const Case& c :
+         {Case{QelResources::kFrench, "&Oui", "&Non"}, Case{QelResources::kGerman, "&Ja", "&Nein"}}) {
+        QelResources::SetLanguage(c.language);
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons()) {
+                texts << b->text();
+            }
+            box->button(QMessageBox::No)->click();
+        });
+        EXPECT_EQ(QelMessageBox("?", MB_YESNO | MB_ICONQUESTION), IDNO);
+        QStringList expected{QString::fromUtf8(c.yes), QString::fromUtf8(c.no)};
+        texts.sort();
+        expected.sort();
+        EXPECT_EQ(texts, expected) << c.language;
+
+        CDialog dlg(28003);  // a window made in the language loads Qt's texts in it
+        ASSERT_TRUE(dlg.Create());
+        const QString back = QCoreApplication::translate("QFileDialog", "Back");
+        EXPECT_NE(back, QStringLiteral("Back")) << c.language;
+        EXPECT_NE(QCoreApplication::translate("QFileSystemModel", "My Computer"),
+                  QStringLiteral("My Computer"));
+        dlg.DestroyWindow();
+    }
+    QelResources::SetLanguage(0);
 }
 
 TEST(QtDialogs, TimersRunOnTheEventLoop) {

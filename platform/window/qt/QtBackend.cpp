@@ -4,29 +4,66 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
+#include "foundation/QelResources.h"
 #include "platform/window/CDialog.h"
 #include "platform/window/qt/QtFileDialogPeer.h"
 #include "platform/window/qt/QtPeers.h"
 #include "platform/window/qt/QtText.h"
 
+namespace {
+
+// The library's own texts of message-box buttons.
+constexpr unsigned kYesText = 63107;
+constexpr unsigned kNoText = 63108;
+constexpr unsigned kOkText = 63109;
+constexpr unsigned kCancelText = 63104;
+
+}  // namespace
+
 QtBackend::QtBackend() = default;
 
 QtBackend::~QtBackend() {
+    if (m_qtTexts) {
+        QCoreApplication::removeTranslator(m_qtTexts.get());
+    }
     for (auto& [key, timer] : m_timers) {
         delete timer;
     }
 }
 
+void QtBackend::FollowLanguage() {
+    const int language = QelResources::CurrentLanguage();
+    if (language == m_qtLanguage) {
+        return;
+    }
+    m_qtLanguage = language;
+    if (m_qtTexts) {
+        QCoreApplication::removeTranslator(m_qtTexts.get());
+    }
+    m_qtTexts = std::make_unique<QTranslator>();
+    const QLocale locale(language == QelResources::kGerman ? QLocale::German : QLocale::French);
+    QLocale::setDefault(locale);
+    if (m_qtTexts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(m_qtTexts.get());
+    }
+}
+
 std::unique_ptr<WindowPeer> QtBackend::CreatePeer(CWnd& window) {
+    FollowLanguage();
     return QtPeer::Make(window);
 }
 
 std::unique_ptr<FileDialogPeer> QtBackend::CreateFileDialogPeer(CFileDialog& dialog) {
+    FollowLanguage();
     return QtFileDialogPeer::Make(dialog);
 }
 
@@ -82,6 +119,7 @@ bool QtBackend::MayRun(const CWnd& window) const {
 }
 
 int QtBackend::MessageBox(const Chaine& text, const Chaine& caption, UINT type, CWnd* owner) {
+    FollowLanguage();
     QWidget* parent = owner != nullptr ? Widget(*owner) : QApplication::activeWindow();
     if (owner == nullptr && parent != nullptr && !parent->isVisible()) {
         parent = nullptr;  // a window that has just closed, whose deletion would take the box with it
@@ -108,24 +146,29 @@ int QtBackend::MessageBox(const Chaine& text, const Chaine& caption, UINT type, 
     struct Button {
         QMessageBox::StandardButton which;
         int result;
+        unsigned text;
     };
+    const Button yes{QMessageBox::Yes, IDYES, kYesText};
+    const Button no{QMessageBox::No, IDNO, kNoText};
+    const Button ok{QMessageBox::Ok, IDOK, kOkText};
+    const Button cancel{QMessageBox::Cancel, IDCANCEL, kCancelText};
     std::vector<Button> buttons;
     switch (type & MB_TYPEMASK) {
         case MB_YESNO:
-            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+            buttons = {yes, no};
             break;
         case MB_YESNOCANCEL:
-            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            buttons = {yes, no, cancel};
             break;
         case MB_OKCANCEL:
-            buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+            buttons = {ok, cancel};
             break;
         default:
-            buttons = {{QMessageBox::Ok, IDOK}};
+            buttons = {ok};
             break;
     }
     for (const Button& b : buttons) {
-        box.addButton(b.which);
+        box.addButton(b.which)->setText(QtText::ToQ(Chaine::Load(b.text)));
     }
     const std::size_t defaultIndex = (type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[defaultIndex].which);

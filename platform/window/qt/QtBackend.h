@@ -8,12 +8,14 @@
 //   WindowBackend::Install(&backend);
 
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "platform/window/WindowBackend.h"
 
 class CDialog;
 class QTimer;
+class QTranslator;
 class QWidget;
 
 class QtBackend : public WindowBackend {
@@ -40,9 +42,14 @@ public:
     static bool SaveScreenshot(const CWnd& window, const char* pngPath);
 
 private:
+    // Qt's own texts (the file part's tool tips, its places, context menus) in the resource
+    // language, loaded again when that language changes.
+    void FollowLanguage();
     // True for a timer of a window that may run now (not held back by a pump of another dialog).
     bool MayRun(const CWnd& window) const;
 
     std::map<std::pair<CWnd*, UINT_PTR>, QTimer*> m_timers;
     const CDialog* m_pumping = nullptr;
+    std::unique_ptr<QTranslator> m_qtTexts;
+    int m_qtLanguage = 0;
 };
