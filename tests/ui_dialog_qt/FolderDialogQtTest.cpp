@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "outside/qeltools/MaintenancePassword.h"
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/NativePath.h"
+#include "platform/window/WindowStyle.h"
 #include "platform/window/qt/QtBackend.h"
 #include "platform/window/qt/QtText.h"
 #include "tests/catalogue/CatalogueFixture.h"
@@ -173,6 +176,47 @@ TEST_P(FolderDialogQtTest, ReturnInThePanelOpensAfterTheFocusPassedOverCancel) {
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(TestFolders::Slashes(dialog.GetPathName()), TestFolders::Slashes(acme));
+}
+
+// A window of this desktop: a title bar, over its owner, drop-downs under their control, and
+// a file part that grows with the window.
+TEST_P(FolderDialogQtTest, TheDialogSitsOverItsOwnerAndItsFilePartGrows) {
+    Add("Acme", "Acme");
+    CWnd owner;
+    owner.Create(Style::kVisible, CRect{0, 0, 200, 120}, nullptr, 1);
+    QWidget* ownerWidget = QtBackend::Widget(owner);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ownerWidget->move(screen.center() - ownerWidget->rect().center());
+    QelFolderDialog dialog(0, "qel", "Alpha", nullptr, &owner);
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QtBackend::Widget(dialog);
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowTitleHint);
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+        const QRect frame = window->frameGeometry();
+        if (frame.width() <= screen.width() && frame.height() <= screen.height()) {
+            EXPECT_LE((frame.center() - ownerWidget->frameGeometry().center()).manhattanLength(), 8);
+        }
+        EXPECT_TRUE(screen.contains(frame.topLeft()));
+
+        auto* combo =
+            qobject_cast<QComboBox*>(QtBackend::Widget(*dialog.GetDlgItem(QelFolderDialog::kFolderComboId)));
+        combo->showPopup();
+        const QRect popup = combo->view()->window()->geometry();
+        const QRect control(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+        EXPECT_LE(std::abs(popup.left() - control.left()), 4) << popup.left() << " " << control.left();
+        EXPECT_TRUE(popup.intersects(control.adjusted(0, -popup.height(), 0, popup.height())));
+        combo->hidePopup();
+
+        auto* files = window->findChild<QFileDialog*>();
+        const QSize before = files->size();
+        const QSize least = window->size();
+        window->resize(window->size() + QSize(120, 90));
+        EXPECT_EQ(files->size(), before + QSize(120, 90));
+        EXPECT_EQ(window->minimumSize(), least);
+        dialog.ClickButton(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    owner.DestroyWindow();
 }
 
 // A descriptor path typed with the family's "\" separators opens as one typed with "/": Open

@@ -120,7 +120,11 @@ bool QtBackend::MayRun(const CWnd& window) const {
 
 int QtBackend::MessageBox(const Chaine& text, const Chaine& caption, UINT type, CWnd* owner) {
     FollowLanguage();
-    QWidget* parent = owner != nullptr ? Widget(*owner) : QApplication::activeWindow();
+    // Over the window the user is in, so that the box never opens at a corner of the screen.
+    QWidget* parent = owner != nullptr ? Widget(*owner) : QApplication::activeModalWidget();
+    if (parent == nullptr) {
+        parent = QApplication::activeWindow();
+    }
     if (owner == nullptr && parent != nullptr && !parent->isVisible()) {
         parent = nullptr;  // a window that has just closed, whose deletion would take the box with it
     }

@@ -105,6 +105,28 @@ public:
     }
 };
 
+// The window may be enlarged, and the file part takes what it gains.
+class FileAreaFollowsWindow : public QObject {
+public:
+    FileAreaFollowsWindow(QWidget* window, QFileDialog* files, const QRect& area)
+        : QObject(files), m_files(files), m_area(area), m_base(window->size()) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && m_files) {
+            const QSize grown = static_cast<QWidget*>(watched)->size() - m_base;
+            m_files->setGeometry(QRect(m_area.topLeft(), m_area.size() + grown.expandedTo(QSize(0, 0))));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QFileDialog> m_files;
+    QRect m_area;
+    QSize m_base;
+};
+
 QString NativeQ(const Chaine& familyPath) {
     return QString::fromStdString(NativePath::ToNative(familyPath));
 }
@@ -164,6 +186,12 @@ QtFileDialogPeer::QtFileDialogPeer(CFileDialog& model, QFileDialog* dialog)
         area.setSize(needed);
     }
     dialog->setGeometry(area);
+    QtPeer::MakeResizable(window, window->size());
+    if (auto* outer = qobject_cast<QDialog*>(window)) {
+        outer->setSizeGripEnabled(true);
+    }
+    new FileAreaFollowsWindow(window, dialog, area);  // owned by the file part
+    QtPeer::PlaceOverOwner(window);
     dialog->show();
     new ReturnAsOuterDialog(dialog);  // owned by the file part
     Connect();

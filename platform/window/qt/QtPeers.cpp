@@ -86,10 +86,8 @@ class DialogPeer : public QtPeer {
 public:
     DialogPeer(CDialog& model, QelQtDialog* dialog) : QtPeer(&model, dialog), m_dialog(dialog) {
         dialog->model = &model;
-        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-        if (model.GetStyle() & Style::kCaption) {
-            flags |= Qt::WindowTitleHint;
-        }
+        // Every window has a title bar: on this desktop a window without one cannot be moved.
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (model.GetStyle() & Style::kSysMenu) {
             flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
         }
@@ -106,23 +104,14 @@ protected:
         if (changes & Change::kText) {
             m_dialog->setWindowTitle(ToQ(Model()->GetWindowText()));
         }
-        if ((changes & Change::kGeometry) && Model()->IsCentred()) {
-            Centre();
+        // Over its owner, as Windows places a dialog; centred on the screen when it asks to be
+        // and has no owner.
+        if ((changes & Change::kGeometry) && (Model()->IsCentred() || m_dialog->parentWidget() != nullptr)) {
+            QtPeer::PlaceOverOwner(m_dialog);
         }
     }
 
 private:
-    void Centre() {
-        const QWidget* over = m_dialog->parentWidget();
-        QRect area = over != nullptr ? over->window()->frameGeometry() : QRect();
-        if (area.isEmpty() && QGuiApplication::primaryScreen() != nullptr) {
-            area = QGuiApplication::primaryScreen()->availableGeometry();
-        }
-        QRect frame(QPoint(0, 0), m_dialog->size());
-        frame.moveCenter(area.center());
-        m_dialog->move(frame.topLeft());
-    }
-
     QPointer<QelQtDialog> m_dialog;
 };
 
@@ -509,6 +498,13 @@ QSize QtPeer::BaseUnits(const CWnd& window) {
 
 namespace {
 constexpr const char* kDefaultProperty = "qelDefaultButton";
+constexpr const char* kResizableProperty = "qelResizable";
+}  // namespace
+
+void QtPeer::MakeResizable(QWidget* window, const QSize& minimum) {
+    window->setProperty(kResizableProperty, true);
+    window->setMinimumSize(minimum);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void QtPeer::MarkDefault(QPushButton* button) {
@@ -532,12 +528,32 @@ bool QtPeer::PressReturn(QWidget* dialog) {
     return false;
 }
 
+void QtPeer::PlaceOverOwner(QWidget* dialog) {
+    const QWidget* over = dialog->parentWidget();
+    QRect area = over != nullptr ? over->window()->frameGeometry() : QRect();
+    QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
+    if (area.isEmpty() && screen != nullptr) {
+        area = screen->availableGeometry();
+    }
+    QRect frame(QPoint(0, 0), dialog->size());
+    frame.moveCenter(area.center());
+    if (screen != nullptr) {
+        // Never partly off the screen, where its title bar could not be reached.
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() - frame.width())));
+        frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height())));
+    }
+    dialog->move(frame.topLeft());
+}
+
 void QtPeer::SyncGeometry() {
     const QSize units = BaseUnits(*Model());
     const CRect& r = Model()->GetDialogRect();
     const QRect mapped(r.left * units.width() / 4, r.top * units.height() / 8, r.Width() * units.width() / 4,
                        r.Height() * units.height() / 8);
-    if (Model()->GetKind() == CWnd::Kind::kDialog || Model()->GetParent() == nullptr) {
+    if (m_widget->property(kResizableProperty).toBool()) {
+        m_widget->setMinimumSize(PixelSize(mapped));
+    } else if (Model()->GetKind() == CWnd::Kind::kDialog || Model()->GetParent() == nullptr) {
         m_widget->setFixedSize(PixelSize(mapped));
     } else {
         m_widget->setGeometry(QRect(mapped.topLeft(), PixelSize(mapped)));

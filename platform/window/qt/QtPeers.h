@@ -28,6 +28,10 @@ public:
     // button (the one marked with MarkDefault). False when there is neither.
     static bool PressReturn(QWidget* dialog);
     static void MarkDefault(QPushButton* button);
+    // Centres a dialog over its owner's window (the screen without one), inside the screen.
+    static void PlaceOverOwner(QWidget* dialog);
+    // A dialog window the user may enlarge, no smaller than `minimum`.
+    static void MakeResizable(QWidget* window, const QSize& minimum);
 
 protected:
     QtPeer(CWnd* model, QWidget* widget);
