@@ -23,9 +23,10 @@ public:
     // The fiscal years ticked in the fiscal-year choice (empty: all of them).
     void SetExercices(std::set<int> exercices) { m_exercices = std::move(exercices); }
 
-    // Ctrl-C stops a running copy or move (instead of ending the process) from now on.
+    // Ctrl-C (SIGINT), SIGTERM and SIGHUP stop a running copy or move, which is undone, instead of
+    // ending the process, from now on.
     static void CatchInterrupt();
-    // Whether Ctrl-C was pressed since CatchInterrupt.
+    // Whether one of those signals came since CatchInterrupt.
     static bool Interrupted();
 
     // Whether a message box with the error or warning icon was shown.

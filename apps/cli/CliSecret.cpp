@@ -1,9 +1,11 @@
 #include "apps/cli/CliSecret.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -12,6 +14,54 @@
 #include "platform/CodePageRefusal.h"
 
 namespace CliSecret {
+
+namespace {
+
+// While a secret is typed, a signal that ends the tool (Ctrl-C, SIGTERM, a closed terminal)
+// gives the terminal its echo back and exits with the "cancelled" status: nothing has been done
+// yet that would need undoing.
+class PromptSignals {
+public:
+    explicit PromptSignals(const termios* saved) {
+        s_saved = saved;
+        const std::string text =
+            "\n" + CliOutput::OneLine(Chaine::Load(CliStrings::kCancelled)).ToUtf8() + "\n";
+        s_length = text.copy(s_message, sizeof s_message - 1);
+        struct sigaction action {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], &action, &m_previous[i]);
+        }
+    }
+    ~PromptSignals() {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], &m_previous[i], nullptr);
+        }
+        s_saved = nullptr;
+    }
+    PromptSignals(const PromptSignals&) = delete;
+    PromptSignals& operator=(const PromptSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+    static void OnSignal(int) {
+        // Only async-signal-safe calls here.
+        if (s_saved != nullptr) {
+            tcsetattr(STDIN_FILENO, TCSANOW, s_saved);
+        }
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, s_message, s_length);
+        ::_exit(CliOutput::kCancelled);
+    }
+
+    static inline const termios* s_saved = nullptr;
+    static inline char s_message[512] = {};
+    static inline std::size_t s_length = 0;
+    struct sigaction m_previous[std::size(kSignals)] = {};
+};
+
+}  // namespace
 
 bool Interactive() {
     return isatty(STDIN_FILENO) != 0;
@@ -36,8 +86,11 @@ bool Read(const Chaine& prompt, Chaine& secret) {
     }
     std::string line;
     int c = 0;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
-        line += static_cast<char>(c);
+    {
+        const PromptSignals signals(quiet ? &saved : nullptr);
+        while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
+            line += static_cast<char>(c);
+        }
     }
     if (quiet) {
         tcsetattr(STDIN_FILENO, TCSANOW, &saved);

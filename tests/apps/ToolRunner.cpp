@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,61 @@ ToolResult RunToolWithStdout(const std::vector<std::string>& args, const fs::pat
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+int RunToolIntoClosedPipe(const std::vector<std::string>& args, const fs::path& cwd) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        return -2;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::dup2(in, 0);
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        ::close(out[1]);
+        ExecTool(args, cwd, {});
+    }
+    ::close(out[0]);  // before the tool writes anything
+    ::close(out[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ToolResult RunToolOnTerminal(const std::vector<std::string>& args, const fs::path& cwd,
+                             const std::function<void(const std::string&, int, int)>& onOutput) {
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid < 0) {
+        return {};
+    }
+    if (pid == 0) {
+        ExecTool(args, cwd, {});
+    }
+    ToolResult result;
+    char buffer[4096];
+    pollfd fd = {terminal, POLLIN, 0};
+    while (::poll(&fd, 1, 60000) > 0) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;  // the tool closed its side
+        }
+        result.out.append(buffer, static_cast<std::size_t>(n));
+        if (onOutput) {
+            onOutput(result.out, pid, terminal);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (onOutput) {
+        onOutput(result.out, 0, terminal);
+    }
+    ::close(terminal);
     return result;
 }
 

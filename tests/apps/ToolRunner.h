@@ -31,6 +31,18 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& inpu
 ToolResult RunToolWithStdout(const std::vector<std::string>& args, const std::filesystem::path& stdoutPath,
                              const std::filesystem::path& cwd);
 
+// Runs qelfolder with its standard output and error going into a pipe nobody reads any more, as
+// `qelfolder ... 2>&1 | head -0` does. The exit status, -1 when a signal ended the tool.
+int RunToolIntoClosedPipe(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
+// Runs qelfolder on a terminal of its own (a pseudo-terminal as standard input, output and
+// error). `onOutput` sees everything written so far each time more comes, with the child's pid
+// and the terminal's controlling side, and once more with pid 0 when the tool has ended; the
+// result's `out` holds the whole output.
+ToolResult RunToolOnTerminal(
+    const std::vector<std::string>& args, const std::filesystem::path& cwd,
+    const std::function<void(const std::string& output, int pid, int terminal)>& onOutput);
+
 // Every file and directory below root: relative path -> contents ("<dir>" for directories).
 std::map<std::string, std::string> Tree(const std::filesystem::path& root);
 std::string ReadFile(const std::filesystem::path& path);

@@ -1,0 +1,93 @@
+// The tool under signals and closed outputs: a run is undone or completed, never cut half-way,
+// and the terminal is given back as it was.
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "tests/apps/ToolRunner.h"
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+namespace {
+
+bool EchoOn(int terminal) {
+    termios mode{};
+    return tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+}
+
+}  // namespace
+
+// SIGTERM (a kill, a shutdown) and SIGHUP (a closed terminal) cancel a move and undo it as
+// Ctrl-C does.
+TEST_F(ToolTest, TerminationSignalsCancelAMoveAndUndoIt) {
+    for (int i = 0; i < 1500; ++i) {
+        std::ofstream(Sample("Martin/Alpha.2/Piece" + std::to_string(i) + ".dat")) << std::string(2048, 'p');
+    }
+    const auto before = Tree(Sample("Martin"));
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        bool signalled = false;
+        const ToolResult r = RunTool({"move", "samples/Martin", "moved/Martin"}, "", Dir(), {},
+                                     [&](const std::string& line, int pid) {
+                                         if (!signalled && line.find("[10 %]") != std::string::npos) {
+                                             signalled = true;
+                                             ::kill(pid, signal);
+                                         }
+                                     });
+        ASSERT_TRUE(signalled) << r.err;
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("Opération annulée"));
+        EXPECT_EQ(Tree(Sample("Martin")), before);
+        EXPECT_FALSE(fs::exists(Dir("moved")));
+    }
+}
+
+// A signal while a password is typed without echo gives the echo back and ends as cancelled.
+TEST_F(ToolTest, ASignalAtThePasswordPromptGivesTheTerminalBackAndCancels) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        bool signalled = false;
+        bool echoAfter = false;
+        const ToolResult r = RunToolOnTerminal(
+            {"password", "samples/Dupont", "check"}, Dir(), [&](const std::string&, int pid, int terminal) {
+                if (pid == 0) {
+                    echoAfter = EchoOn(terminal);
+                    return;
+                }
+                // The prompt is written before the echo goes off.
+                for (int wait = 0; !signalled && wait < 500 && EchoOn(terminal); ++wait) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                if (!signalled && !EchoOn(terminal)) {
+                    signalled = true;
+                    ::kill(pid, signal);
+                }
+            });
+        ASSERT_TRUE(signalled) << r.out;
+        EXPECT_EQ(r.status, 5) << r.out;
+        EXPECT_TRUE(echoAfter);
+        EXPECT_THAT(r.out, HasSubstr("Opération annulée"));
+    }
+}
+
+// A reader that went away (`qelfolder copy A B 2>&1 | head -1`) does not stop the copy.
+TEST_F(ToolTest, AClosedOutputNeverCutsACopyShort) {
+    const int status =
+        RunToolIntoClosedPipe({"copy", "samples/Martin", "copies/Martin", "--progress"}, Dir());
+    EXPECT_GE(status, 0) << "ended by a signal";
+    auto copied = Tree(Dir("copies/Martin"));
+    auto original = Tree(Sample("Martin"));
+    ASSERT_TRUE(copied.count("Martin.qel"));
+    EXPECT_THAT(copied.at("Martin.qel"), HasSubstr("[General]"));
+    for (auto* tree : {&copied, &original}) {
+        tree->erase("Martin.qel");  // the copy's descriptor has a key of its own
+    }
+    EXPECT_EQ(copied, original);
+    EXPECT_THAT(Run({"info", "copies/Martin"}).out, HasSubstr("Raison sociale"));
+}
