@@ -5,12 +5,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
+#include "platform/QelReplaceLock.h"
 
 namespace {
 
@@ -93,6 +96,17 @@ Chaine WriteTarget(const Chaine& path) {
     return path;
 }
 
+// Creates the file unless another process did meanwhile, and reads it.
+bool CreateMissing(const Chaine& path, std::string& bytes) {
+    QelFile created;
+    if (!created.Open(path, QelFile::GenericWrite, QelFile::ShareRead | QelFile::ShareWrite,
+                      QelFile::Disposition::OpenAlways)) {
+        return false;
+    }
+    created.Close();
+    return QelFileSystem::ReadWholeFile(path, bytes, static_cast<std::int64_t>(QelIniFile::kMaxFileSize));
+}
+
 }  // namespace
 
 QelIniFile::QelIniFile() = default;
@@ -104,6 +118,8 @@ QelIniFile& QelIniFile::operator=(const QelIniFile& other) {
         Close();
         m_path = other.m_path;
         m_text = other.m_text;
+        m_read = other.m_read;
+        m_changes = other.m_changes;
         m_open = other.m_open;
         m_readOnly = other.m_readOnly;
         m_modified = other.m_modified;
@@ -118,6 +134,8 @@ QelIniFile::~QelIniFile() {
 
 void QelIniFile::Reset() {
     m_text = QelIniText();
+    m_read.clear();
+    m_changes.clear();
     m_open = false;
     m_readOnly = true;
     m_modified = false;
@@ -153,21 +171,22 @@ bool QelIniFile::Open(const char* path, bool readOnly, bool /*reserved*/) {
             m_lastError = ERROR_ACCESS_DENIED;
             return false;
         }
+        // A missing file is created now, as Windows creates it, even if nothing is written; one
+        // that another process created meanwhile is read.
+        if (err != 0 && !CreateMissing(m_path, bytes)) {
+            m_lastError = static_cast<int>(QelGetLastError());
+            return false;
+        }
     }
     m_text = QelIniText::Parse(bytes);
+    m_read = std::move(bytes);
     m_open = true;
     m_readOnly = readOnly;
     return true;
 }
 
 bool QelIniFile::Close() {
-    bool ok = true;
-    if (m_open && m_modified && !m_readOnly) {
-        if (!QelFileSystem::WriteFileAtomic(WriteTarget(m_path), m_text.Serialize())) {
-            m_lastError = static_cast<int>(QelGetLastError());
-            ok = false;
-        }
-    }
+    const bool ok = !(m_open && m_modified && !m_readOnly) || WriteBack();
     Reset();
     return ok;
 }
@@ -181,7 +200,7 @@ unsigned int QelIniFile::GetPrivateProfileIntA(const char* section, const char* 
     if (!section || !key) {
         return static_cast<unsigned int>(defaultValue);
     }
-    const auto value = m_text.Value(section, key);
+    const auto value = m_text.Value(TrimName(section), TrimName(key));
     if (!value || value->empty()) {
         return static_cast<unsigned int>(defaultValue);
     }
@@ -211,20 +230,20 @@ unsigned int QelIniFile::GetPrivateProfileStringA(const char* section, const cha
         return CopyList(m_text.SectionNames(), buffer, size);
     }
     if (!key) {
-        const std::vector<std::string> keys = m_text.KeyNames(section);
+        const std::vector<std::string> keys = m_text.KeyNames(TrimName(section));
         if (!keys.empty()) {
             return CopyList(keys, buffer, size);
         }
         return CopyValue(DefaultOf(defaultValue), buffer, size);
     }
-    const auto value = m_text.Value(section, key);
+    const auto value = m_text.Value(TrimName(section), TrimName(key));
     return CopyValue(value ? std::string_view(*value) : DefaultOf(defaultValue), buffer, size);
 }
 
 Chaine QelIniFile::GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                             const char* /*file*/) const {
     if (section && key) {
-        if (const auto value = m_text.Value(section, key)) {
+        if (const auto value = m_text.Value(TrimName(section), TrimName(key))) {
             return Chaine(std::string_view(*value));
         }
     }
@@ -240,16 +259,19 @@ int QelIniFile::WritePrivateProfileStringA(const char* section, const char* key,
         (value && HasLineBreak(value))) {
         return 0;
     }
-    const std::string_view s = TrimName(section);
+    const std::string s(TrimName(section));
     bool changed = false;
     if (!key) {
-        changed = m_text.DeleteSection(s);
+        changed = Apply([s](QelIniText& text) { return text.DeleteSection(s); });
     } else if (!value) {
-        changed = m_text.DeleteKey(s, TrimName(key));
+        changed =
+            Apply([s, k = std::string(TrimName(key))](QelIniText& text) { return text.DeleteKey(s, k); });
     } else if (*key == '\0' && *value == '\0') {
-        changed = m_text.EmptySection(s);
+        changed = Apply([s](QelIniText& text) { return text.EmptySection(s); });
     } else {
-        changed = m_text.SetValue(s, TrimName(key), value);
+        changed = Apply([s, k = std::string(TrimName(key)), v = std::string(value)](QelIniText& text) {
+            return text.SetValue(s, k, v);
+        });
     }
     m_modified = m_modified || changed;
     return 1;
@@ -264,20 +286,21 @@ std::vector<Chaine> QelIniFile::GetSectionNames() const {
 }
 
 bool QelIniFile::SectionExist(const char* section) const {
-    return section && m_text.HasSection(section);
+    return section && m_text.HasSection(TrimName(section));
 }
 
 bool QelIniFile::RemoveSection(const char* section) {
     if (!section) {
         return false;
     }
-    if (!m_text.HasSection(section)) {
+    const std::string s(TrimName(section));
+    if (!m_text.HasSection(s)) {
         return true;
     }
     if (!CanWrite()) {
         return false;
     }
-    m_modified = m_text.DeleteSection(section) || m_modified;
+    m_modified = Apply([s](QelIniText& text) { return text.DeleteSection(s); }) || m_modified;
     return true;
 }
 
@@ -285,27 +308,65 @@ bool QelIniFile::ManageLines(const char* section, const char* line, bool add) {
     if (!CanWrite() || !section || !line || !ValidSection(TrimName(section)) || !ValidLine(TrimName(line))) {
         return false;
     }
-    const std::string_view s = TrimName(section);
-    const std::string_view l = TrimName(line);
-    const bool changed = add ? m_text.AddLine(s, l) : m_text.RemoveLine(s, l);
+    const bool changed =
+        Apply([add, s = std::string(TrimName(section)), l = std::string(TrimName(line))](QelIniText& text) {
+            return add ? text.AddLine(s, l) : text.RemoveLine(s, l);
+        });
     m_modified = m_modified || changed;
     return true;
 }
 
 bool QelIniFile::CopySection(const QelIniFile& source, const char* section) {
-    if (!CanWrite() || !section || !source.m_text.HasSection(section)) {
+    return section && CopySectionFrom(source, TrimName(section), TrimName(section));
+}
+
+bool QelIniFile::CopySectionFrom(const QelIniFile& source, std::string_view from, std::string_view to) {
+    if (!CanWrite() || !source.m_text.HasSection(from) || !ValidSection(to)) {
         return false;
     }
-    m_modified = m_text.CopySection(source.m_text, section, section) || m_modified;
+    // The section as it is now: the write-back copies the same lines, whatever the source holds then.
+    QelIniText copied;
+    copied.CopySection(source.m_text, from, from);
+    m_modified = Apply([copied = std::move(copied), f = std::string(from),
+                        t = std::string(to)](QelIniText& text) { return text.CopySection(copied, f, t); }) ||
+                 m_modified;
     return true;
 }
 
 QelIniFile::SectionRef& QelIniFile::SectionRef::operator=(const SectionRef& source) {
-    if (m_target && m_target->CanWrite() && source.m_file->m_text.HasSection(source.m_name.View()) &&
-        ValidSection(TrimName(m_name))) {
-        m_target->m_modified =
-            m_target->m_text.CopySection(source.m_file->m_text, source.m_name.View(), TrimName(m_name)) ||
-            m_target->m_modified;
+    if (m_target) {
+        m_target->CopySectionFrom(*source.m_file, TrimName(source.m_name), TrimName(m_name));
     }
     return *this;
+}
+
+bool QelIniFile::Apply(Change change) {
+    const bool changed = change(m_text);
+    m_changes.push_back(std::move(change));
+    return changed;
+}
+
+bool QelIniFile::WriteBack() {
+    const Chaine target = WriteTarget(m_path);
+    QelReplaceLock lock;
+    std::string current;
+    if (!lock.Lock(target) || !lock.Read(current, kMaxFileSize)) {
+        m_lastError = static_cast<int>(QelGetLastError());
+        return false;
+    }
+    if (current != m_read) {
+        // Another open wrote the file since this one read it: this open's own changes go onto
+        // what the file holds now, so that neither loses the other's.
+        m_text = QelIniText::Parse(current);
+        for (const Change& change : m_changes) {
+            change(m_text);
+        }
+    }
+    m_text.EndLastLine();
+    const std::string bytes = m_text.Serialize();
+    if (bytes != current && !QelFileSystem::WriteFileAtomic(target, bytes)) {
+        m_lastError = static_cast<int>(QelGetLastError());
+        return false;
+    }
+    return true;
 }

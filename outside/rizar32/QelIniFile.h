@@ -30,6 +30,9 @@
 // another open, 87 invalid parameter, 112 disk full, ...).
 
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Chaine.h"
@@ -111,11 +114,21 @@ public:
     const QelIniText& Text() const { return m_text; }
 
 private:
+    // One edit of the text; true when it changed it.
+    using Change = std::function<bool(QelIniText&)>;
+
     bool CanWrite() const;
     void Reset();
+    bool CopySectionFrom(const QelIniFile& source, std::string_view from, std::string_view to);
+    // Edits the text and keeps the edit for the write-back; whether the text changed.
+    bool Apply(Change change);
+    // Close's write: under the file's replace lock, this open's edits on the file as it is now.
+    bool WriteBack();
 
     Chaine m_path;
     QelIniText m_text;
+    std::string m_read;             // the bytes Open read
+    std::vector<Change> m_changes;  // this open's own edits, in order
     bool m_open = false;
     bool m_readOnly = true;
     bool m_modified = false;

@@ -343,3 +343,9 @@ bool QelIniText::CopySection(const QelIniText& source, std::string_view from, st
     }
     return true;
 }
+
+void QelIniText::EndLastLine() {
+    if (!m_lines.empty() && m_lines.back().end.empty()) {
+        m_lines.back().end = kLineEnd;
+    }
+}

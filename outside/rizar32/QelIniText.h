@@ -73,6 +73,8 @@ public:
     // and comments are copied byte for byte; trailing blank lines are left out. Nothing changes
     // when the source lacks the section.
     bool CopySection(const QelIniText& source, std::string_view from, std::string_view to);
+    // Gives a last line without a line end one (CR LF), as a written file ends.
+    void EndLastLine();
 
 private:
     // Index of the first header of that name, or -1.

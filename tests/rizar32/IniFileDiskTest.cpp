@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/QelFile.h"
@@ -38,11 +39,12 @@ TEST(IniDisk, MissingFile) {
     EXPECT_EQ(ini.GetLastError(), 2);
     EXPECT_EQ(ini.GetPrivateProfileIntA("General", "Demo", 1), 1u);  // readable, all defaults
 
-    // Writable: the open succeeds; the file appears only when something was written.
+    // Writable: the open creates the file, empty, even when nothing is written.
     ASSERT_TRUE(ini.Open(dir.Family("none.qel"), false, false));
+    EXPECT_TRUE(fs::exists(dir.Path() / "none.qel"));
     EXPECT_EQ(ini.WritePrivateProfileStringA("General", "Gone", nullptr), 1);
     EXPECT_TRUE(ini.Close());
-    EXPECT_FALSE(fs::exists(dir.Path() / "none.qel"));
+    EXPECT_EQ(dir.Read("none.qel"), "");
     ASSERT_TRUE(ini.Open(dir.Family("none.qel"), false, false));
     EXPECT_EQ(ini.WritePrivateProfileStringA("General", "QelKey", "0000000000000001"), 1);
     EXPECT_TRUE(ini.Close());
@@ -187,6 +189,79 @@ TEST(IniDisk, CopiesAreIndependent) {
     a.Close();
     EXPECT_EQ(b.GetPrivateProfileIntA("s", "k", 0), 1u);
     EXPECT_EQ(a.GetPrivateProfileIntA("s", "k", 0), 0u);
+}
+
+// Two opens of one file, the first closed first: each writes its own changes onto what the file
+// holds when it closes, so that neither loses the other's; for one key the last to close wins.
+TEST(IniDisk, OpensThatOverlapKeepEachOthersChanges) {
+    struct Change {
+        const char* section;
+        const char* key;  // null with a null value: the section goes
+        const char* value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Change> first;
+        std::vector<Change> second;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"different keys", {{"s", "a", "1"}}, {{"s", "b", "2"}}, "[s]\r\nk=0\r\na=1\r\nb=2\r\n"},
+        {"one key: the last to close wins", {{"s", "k", "1"}}, {{"s", "k", "2"}}, "[s]\r\nk=2\r\n"},
+        {"a removal and a write", {{"s", "k", nullptr}}, {{"t", "x", "1"}}, "[s]\r\n[t]\r\nx=1\r\n"},
+        {"a section removed and a key written in another",
+         {{"s", nullptr, nullptr}},
+         {{"t", "y", "2"}},
+         "[t]\r\ny=2\r\n"},
+        {"a section emptied while a key is added to it",
+         {{"s", "", ""}},
+         {{"s", "n", "3"}},
+         "[s]\r\nn=3\r\n"},
+        {"the second empties what the first added", {{"s", "n", "3"}}, {{"s", "", ""}}, "[s]\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.Write("Acme.qel", "[s]\r\nk=0\r\n");
+        QelIniFile first;
+        QelIniFile second;
+        ASSERT_TRUE(first.Open(dir.Family("Acme.qel"), false));
+        ASSERT_TRUE(second.Open(dir.Family("Acme.qel"), false));
+        for (const Change& change : c.first) {
+            first.WritePrivateProfileStringA(change.section, change.key, change.value);
+        }
+        for (const Change& change : c.second) {
+            second.WritePrivateProfileStringA(change.section, change.key, change.value);
+        }
+        EXPECT_TRUE(first.Close());
+        EXPECT_TRUE(second.Close());
+        EXPECT_EQ(dir.Read("Acme.qel"), c.after);
+        EXPECT_EQ(FilesIn(dir.Path()), 1) << "no lock file, no temporary left";
+    }
+}
+
+// Lines and copied sections are changes of the open too; a section copied from another file
+// is the section as it was when it was copied.
+TEST(IniDisk, LinesAndCopiedSectionsSurviveAnotherWriter) {
+    TempDir dir;
+    dir.Write("Acme.qel", "[General]\r\nDemo=0\r\n");
+    dir.Write("Model.qel", "[Scenario]\r\nA=1\r\n");
+    QelIniFile model;
+    ASSERT_TRUE(model.Open(dir.Family("Model.qel"), false));
+    QelIniFile mine;
+    ASSERT_TRUE(mine.Open(dir.Family("Acme.qel"), false));
+    mine.Section("Scenario") = model.Section("Scenario");
+    EXPECT_TRUE(mine.ManageLines("FolderInclude", "*.dat", true));
+    model.WritePrivateProfileStringA("Scenario", "B", "2");
+    EXPECT_TRUE(model.Close());
+
+    QelIniFile other;
+    ASSERT_TRUE(other.Open(dir.Family("Acme.qel"), false));
+    other.WritePrivateProfileStringA("General", "Demo", "1");
+    EXPECT_TRUE(other.Close());
+    EXPECT_TRUE(mine.Close());
+    EXPECT_EQ(dir.Read("Acme.qel"),
+              "[General]\r\nDemo=1\r\n[Scenario]\r\nA=1\r\n[FolderInclude]\r\n*.dat\r\n");
 }
 
 }  // namespace

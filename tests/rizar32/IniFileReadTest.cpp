@@ -54,6 +54,7 @@ const ReadCase kReadCases[] = {
     {"Windows-1252 names fold", "[\xE9t\xE9]\r\nk=1\r\n", "\xC9T\xC9", "k", "1"},
     {"i-acute does not fold", "[\xED]\r\nk=1\r\n", "\xCD", "k", "DEF"},
     {"missing section", "[s]\r\nk=1\r\n", "t", "k", "DEF"},
+    {"names asked with surrounding blanks find the trimmed names", "[s]\r\nk=1\r\n", " s\t", " k ", "1"},
 };
 
 TEST_F(IniRead, TableOfCases) {

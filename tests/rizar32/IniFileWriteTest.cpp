@@ -43,6 +43,11 @@ const WriteCase kWriteCases[] = {
     {"value written as given", "", "s", "k", " \"q\" ", "[s]\r\nk= \"q\" \r\n"},
     {"surrounding spaces of names dropped", "", " s\t", " k ", "v", "[s]\r\nk=v\r\n"},
     {"keys before the first section untouched", "k=0\r\n[s]\r\n", "s", "k", "1", "k=0\r\n[s]\r\nk=1\r\n"},
+    {"a last line elsewhere gets its line end", "[s]\r\nk=1\r\n[t]\r\nz=2", "s", "k", "3",
+     "[s]\r\nk=3\r\n[t]\r\nz=2\r\n"},
+    {"a last comment gets its line end", "[s]\r\nk=1\r\n;end", "s", "j", "2",
+     "[s]\r\nk=1\r\nj=2\r\n;end\r\n"},
+    {"a last line with LF keeps it", "[s]\nk=1\n", "s", "k", "2", "[s]\nk=2\n"},
 };
 
 TEST_F(IniWrite, TableOfCases) {
