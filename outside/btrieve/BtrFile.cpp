@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "outside/btrieve/BtrFaults.h"
 #include "outside/btrieve/Btrieve.h"
@@ -300,7 +301,9 @@ int BtrFile::Open(const Chaine& path) {
         return B_INVALID_FILENAME;
     }
     if (!m_file.Open(path, QelFile::GenericReadWrite, kSharedOpen, QelFile::Disposition::OpenExisting)) {
-        if (QelGetLastError() != ERROR_ACCESS_DENIED ||
+        // A file that may not be written, or that lies on a read-only file system, is read.
+        const unsigned error = QelGetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) ||
             !m_file.Open(path, QelFile::GenericRead, kSharedOpen, QelFile::Disposition::OpenExisting)) {
             return OpenStatus(QelGetLastError());
         }
@@ -475,6 +478,11 @@ int BtrFile::Update(const void* record, std::uint32_t length) {
 
 int BtrFile::Commit(const BtrReader& state, std::uint32_t logical, std::vector<std::uint8_t>& dataPage,
                     std::vector<std::uint8_t>& fcr) {
+    // The current copies are those of the highest count: a count that wrapped to 0 would make
+    // every later change lose to the copies it replaced, while reported as saved.
+    if (state.UsageCount() == std::numeric_limits<std::uint32_t>::max()) {
+        return B_OPERATION_NOT_ALLOWED;
+    }
     const std::uint32_t count = state.UsageCount() + 1;
     const unsigned pageSize = state.PageSize();
 

@@ -40,13 +40,17 @@ BtrFile* Find(Engine& engine, const void* posBlock) {
     return it == engine.files.end() ? nullptr : it->second.get();
 }
 
-// The file path of Open and Create: a NUL-terminated text within the key length.
-bool PathOf(const void* keyBuffer, unsigned keyLength, Chaine& path) {
+// The file path of Open and Create: a NUL-terminated text in a path buffer of 260 bytes (a path
+// of up to 259 characters). The key length, 255 for every call the library makes, bounds keys,
+// not a path: taken as the path's bound it would refuse paths of 255 to 259 characters.
+constexpr std::size_t kPathBuffer = 260;
+
+bool PathOf(const void* keyBuffer, Chaine& path) {
     if (keyBuffer == nullptr) {
         return false;
     }
     const char* text = static_cast<const char*>(keyBuffer);
-    const void* end = std::memchr(text, 0, keyLength);
+    const void* end = std::memchr(text, 0, kPathBuffer);
     if (end == nullptr || end == text) {
         return false;
     }
@@ -57,7 +61,7 @@ bool PathOf(const void* keyBuffer, unsigned keyLength, Chaine& path) {
 }  // namespace
 
 int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uint32_t* dataLength,
-            void* keyBuffer, unsigned char keyLength, signed char keyNumber) {
+            void* keyBuffer, unsigned char /*keyLength*/, signed char keyNumber) {
     if (posBlock == nullptr) {
         return B_FILE_NOT_OPEN;
     }
@@ -68,7 +72,7 @@ int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uin
     switch (operation) {
         case B_OPEN: {
             Chaine path;
-            if (!PathOf(keyBuffer, keyLength, path)) {
+            if (!PathOf(keyBuffer, path)) {
                 return B_INVALID_FILENAME;
             }
             auto file = std::make_unique<BtrFile>();
@@ -91,7 +95,7 @@ int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uin
         }
         case B_CREATE: {
             Chaine path;
-            if (!PathOf(keyBuffer, keyLength, path)) {
+            if (!PathOf(keyBuffer, path)) {
                 return B_INVALID_FILENAME;
             }
             return BtrFile::Create(path, static_cast<const std::uint8_t*>(dataBuffer),

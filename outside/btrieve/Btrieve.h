@@ -51,7 +51,8 @@ enum BtrStatus : short {
 
 // The engine: operation, position block (128 bytes, zeroed before Open and Create), data buffer,
 // data length (in: buffer size, out: bytes returned), key buffer (Open and Create: the file path,
-// NUL-terminated, Windows-1252), key length, key number. Returns the status.
+// NUL-terminated within 260 bytes, Windows-1252), key length (of keys; a path is not bound by it),
+// key number. Returns the status.
 int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uint32_t* dataLength,
             void* keyBuffer, unsigned char keyLength, signed char keyNumber);
 

@@ -185,6 +185,33 @@ TEST_F(BtrieveTest, CreatedFileHasTheFormatsLayout) {
     EXPECT_EQ(std::memcmp(dataPage + kDataSlots + 2, Record('A').data(), 1368), 0);
 }
 
+TEST_F(BtrieveTest, ASaveThatWouldWrapTheUsageCountIsRefused) {
+    using namespace BtrLayout;
+    const Chaine path = FileWith(Record('A'));
+    // Both current copies (the control record of page 0 and the allocation table of the same
+    // count) brought to two below the count's end.
+    Bytes file = ReadAll(m_dir.Path() / "Infos.btr");
+    const std::uint32_t current = U32(file.data() + kFcrUsageCount);
+    PutU32(file.data() + kFcrUsageCount, 0xFFFFFFFEu);
+    for (unsigned pat : {kFirstPatPage, kFirstPatPage + 1}) {
+        if (U32(file.data() + pat * 1536 + kPatUsageCount) == current) {
+            PutU32(file.data() + pat * 1536 + kPatUsageCount, 0xFFFFFFFEu);
+        }
+    }
+    WriteAll(m_dir.Path() / "Infos.btr", file);
+
+    Rec rec(path);
+    ASSERT_EQ(rec.Open(), 0);
+    EXPECT_EQ(rec.Update(Record('B')), 0);  // the count's last value
+    EXPECT_EQ(rec.Update(Record('C')), B_OPERATION_NOT_ALLOWED);
+    EXPECT_EQ(rec.Insert(Record('D')), B_OPERATION_NOT_ALLOWED);
+    ASSERT_EQ(rec.Close(), 0);
+    ASSERT_EQ(rec.Open(), 0);
+    Bytes read;
+    ASSERT_EQ(rec.StepFirst(read), 0);
+    EXPECT_EQ(read, Record('B'));
+}
+
 TEST_F(BtrieveTest, CreateRefusesWhatItDoesNotSupport) {
     struct Case {
         const char* what;

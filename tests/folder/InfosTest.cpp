@@ -20,6 +20,7 @@
 #include "outside/btrieve/Btrieve.h"
 #include "outside/rizar32/CCryptPassword.h"
 #include "platform/QelLeftovers.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -246,6 +247,48 @@ TEST_F(InfosTest, ARecordPathTooLongForTheEngineIsRefusedNotCut) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path() / deep.substr(0, 200)),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(InfosTest, RecordPathsUpToTheEnginesLimitAreTaken) {
+    // Infos.btr at a path of 250 to 259 bytes: the path buffer holds 259 and its NUL.
+    for (const std::size_t length : {250u, 254u, 255u, 257u, 259u}) {
+        const std::string base = m_dir.Path().string() + "/";
+        const std::size_t fill = length - base.size() - std::string("/Infos.btr").size();
+        const std::string deep = std::string(fill / 2, 'a') + "/" + std::string(fill - fill / 2 - 1, 'b');
+        std::filesystem::create_directories(m_dir.Path() / deep);
+        ASSERT_EQ((base + deep + "/Infos.btr").size(), length);
+        QelFolder folder(m_dir.Family(deep + "/Deep.qel"));
+        sInfos infos = Record("Deep");
+        ASSERT_EQ(folder.CreateInfos(&infos), 0) << length;
+        sInfos read{};
+        EXPECT_EQ(folder.ReadInfos(&read), 0) << length;
+        EXPECT_TRUE(SameBytes(read, infos, 0, sizeof infos)) << length;
+        EXPECT_EQ(folder.SetRaisonSociale("Deeper"), 1) << length;
+        std::filesystem::remove_all(m_dir.Path() / deep.substr(0, fill / 2));
+    }
+}
+
+TEST_F(InfosTest, ARecordOnAReadOnlyFileSystemIsRead) {
+    SmallDisk disk(m_dir.Path() / "disk");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no permission to mount a small file system here";
+    }
+    m_dir.Write("disk/Acme/Acme.qel", "[General]\r\nApplication=Alpha\r\n");
+    QelFolder folder(m_dir.Family("disk/Acme/Acme.qel"));
+    sInfos infos = Record("Acme");
+    ASSERT_EQ(folder.CreateInfos(&infos), 0);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    sInfos read{};
+    EXPECT_EQ(folder.ReadInfos(&read), 0);
+    EXPECT_TRUE(SameBytes(read, infos, 0, sizeof infos));
+    Chaine name;
+    EXPECT_EQ(folder.GetRaisonSociale(name), 1);
+    EXPECT_EQ(name, "Acme");
+    // A write is refused with the engine's status for a file it only reads.
+    EXPECT_EQ(folder.SetRaisonSociale("Globex"), 0);
+    EXPECT_NE(folder.GetLastError(), 0);
+    EXPECT_EQ(folder.ReadInfos(&read), 0);
+    EXPECT_TRUE(SameBytes(read, infos, 0, sizeof infos));
 }
 
 class RecordingHook : public QelFolderCatalogueHook {

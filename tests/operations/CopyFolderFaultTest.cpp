@@ -2,13 +2,13 @@
 // is undone: the source is as it was, byte for byte, and the destination holds nothing the run
 // wrote (and what it replaced is back).
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include "operations/QelCopyFolderFault.h"
 #include "platform/LastError.h"
 #include "tests/operations/CopyFixture.h"
 #include "tests/platform/ChildProcess.h"
+#include "tests/support/SmallDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -63,27 +63,6 @@ TEST_F(FaultTest, UnreadableFileDuringAMoveMovesEverythingBack) {
     EXPECT_EQ(Snapshot(Dir("Acme")), sourceBefore);
     EXPECT_FALSE(fs::exists(Dir("Beta")));
 }
-
-// A real small disk, where the system lets this process mount one.
-class SmallDisk {
-public:
-    explicit SmallDisk(const fs::path& where) : m_where(where) {
-        fs::create_directories(where);
-        m_mounted = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=256k") == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted) {
-            ::umount2(m_where.c_str(), MNT_DETACH);
-        }
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool Mounted() const { return m_mounted; }
-
-private:
-    fs::path m_where;
-    bool m_mounted = false;
-};
 
 TEST_F(FaultTest, RealDiskThatFillsUpPartWay) {
     const Chaine source = Folder("Acme");
