@@ -235,7 +235,16 @@ QelFoldersArray::CChangeSet QelFoldersArray::FirstChangeSet(unsigned long filter
 
 QelFoldersArray::CChangeSet QelFoldersArray::ChangesFrom(const CChangeSet& previous) const {
     const unsigned tick = m_catalogue->changeCounter.load();
-    return CChangeSet(Items(previous.Filters(), Chaine()), tick, previous.ChangeTick(), previous.Filters());
+    const unsigned from = previous.ChangeTick();
+    const unsigned long filters = previous.Filters();
+    if (tick <= from) {
+        // Nothing changed: no entry is looked at, as the combo boxes ask this several times a second.
+        return CChangeSet(CSnapshot(), tick, from, filters);
+    }
+    // Only the changed entries are taken, so that one change costs no reference on every entry.
+    const CSnapshot changed = Collect(
+        [&](const Entry& e) { return e.IsChangedAfter(from) && e.IsAcceptedByFilter(filters, Chaine()); });
+    return CChangeSet(changed, tick, from, filters);
 }
 
 // --- State ---

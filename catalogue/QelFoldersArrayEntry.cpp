@@ -43,7 +43,7 @@ bool QelFoldersArray::Entry::Cancelled() {
 }
 
 void QelFoldersArray::Entry::SetChange() {
-    m_change = m_owner->NextChange();
+    m_change.store(m_owner->NextChange(), std::memory_order_release);
 }
 
 // --- References ---
@@ -142,13 +142,11 @@ bool QelFoldersArray::Entry::IsForApp(const Chaine& shortName) const {
 }
 
 bool QelFoldersArray::Entry::IsChangedAfter(unsigned n) const {
-    const Lock lock(m_lock);
-    return m_change >= n;
+    return m_change.load(std::memory_order_acquire) >= n;
 }
 
 unsigned QelFoldersArray::Entry::ChangeNumber() const {
-    const Lock lock(m_lock);
-    return m_change;
+    return m_change.load(std::memory_order_acquire);
 }
 
 // --- Dictionary versions ---

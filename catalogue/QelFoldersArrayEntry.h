@@ -17,6 +17,7 @@
 // and the user-interface thread may both update one entry: their writes interleave step by step
 // and the later one wins. The folder's descriptor path never changes.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -205,5 +206,6 @@ private:
     Exercices_t m_exercices;
     bool m_inMRU = false;
     bool m_notFoundIfIsDemo = false;
-    std::uint32_t m_change = 0;
+    // Written under m_lock, read without it: change sets test every entry's number.
+    std::atomic<std::uint32_t> m_change = 0;
 };
