@@ -141,14 +141,6 @@ bool QelFoldersArray::Entry::IsForApp(const Chaine& shortName) const {
     return AppShortName().EqualsNoCase(shortName.View());
 }
 
-bool QelFoldersArray::Entry::IsChangedAfter(unsigned n) const {
-    return m_change.load(std::memory_order_acquire) >= n;
-}
-
-unsigned QelFoldersArray::Entry::ChangeNumber() const {
-    return m_change.load(std::memory_order_acquire);
-}
-
 // --- Dictionary versions ---
 
 bool QelFoldersArray::Entry::IsDicoCompatible(int n) const {

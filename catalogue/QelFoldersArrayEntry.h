@@ -83,8 +83,8 @@ public:
     Chaine AppShortName() const;
     bool IsForApp(const Chaine& shortName) const;
     // Whether the entry's last change number is at least n.
-    bool IsChangedAfter(unsigned n) const;
-    unsigned ChangeNumber() const;
+    bool IsChangedAfter(unsigned n) const { return ChangeNumber() >= n; }
+    unsigned ChangeNumber() const { return m_change.load(std::memory_order_acquire); }
 
     // --- Dictionary versions against the catalogue's dictionary ---
     // n in the list and its version <= (respectively ==) the catalogue's.
