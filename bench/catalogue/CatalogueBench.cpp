@@ -5,8 +5,7 @@
 //   folder, reading its descriptor and company record once and listing its directory once with
 //   plain system calls (limit 2, and linear);
 // - ChangesFrom on 100, 1,000 and 10,000 entries with no change and with one change, against a
-//   lock-free loop over as many entry-sized objects that picks those changed (limit 3, 6 for 100
-//   entries, whose loop is shorter than the change set's fixed costs; linear);
+//   lock-free loop over as many entry-sized objects that picks those changed (limit 3, linear);
 // - the memory of one entry, and what a catalogue of 10,000 folders adds to the peak resident
 //   size of a process (limit 10 MB).
 //
@@ -319,7 +318,6 @@ int main(int argc, char** argv) {
                    .limit = 2.0,
                    .pairs = n >= 10000 ? 5 : 11,
                    .quick = n == kSizes.front(),
-                   .items = static_cast<double>(n),
                    .setup = [n] {
                        UseFolders(n);
                        return FoldersOf(n).ok && CatalogueOf(n).Count() == n;
@@ -332,18 +330,30 @@ int main(int argc, char** argv) {
                        .baselineName = "lock-free loop over entry-sized objects",
                        .library = {[n, changed] { return ChangesFrom(n, changed); }},
                        .baseline = {[n, changed] { return PlainLoop(n, changed); }},
-                       // 100 pointer reads take less than a lock and a change set of its own
-                       .limit = n < 1000 ? 6.0 : 3.0,
-                       .quick = n == kSizes.front(),
-                       .items = static_cast<double>(n)});
+                       .limit = 3.0,
+                       .quick = n == kSizes.front()});
         }
     }
-    bench.AddGrowth("refresh pass, growth 1,000 to 10,000", "refresh pass, 1,000 folders",
-                    "refresh pass, 10,000 folders");
-    bench.AddGrowth("ChangesFrom no change, growth 1,000 to 10,000", "ChangesFrom, 1,000 entries, no change",
-                    "ChangesFrom, 10,000 entries, no change");
-    bench.AddGrowth("ChangesFrom one change, growth 1,000 to 10,000",
-                    "ChangesFrom, 1,000 entries, one change", "ChangesFrom, 10,000 entries, one change");
+    const auto refresh = [](int n) {
+        return PairedBench::Side{[n] { return RefreshPass(n); }, [n] { UseFolders(n); }};
+    };
+    bench.AddGrowth(
+        "refresh pass, growth 1,000 to 10,000", refresh(1000), 1000, refresh(10000), 10000,
+        [] {
+            UseFolders(1000);
+            const bool small = FoldersOf(1000).ok && CatalogueOf(1000).Count() == 1000;
+            UseFolders(10000);
+            return small && FoldersOf(10000).ok && CatalogueOf(10000).Count() == 10000;
+        },
+        1.5, 5);
+    for (const bool changed : {false, true}) {
+        const auto changes = [changed](int n) {
+            return PairedBench::Side{[n, changed] { return ChangesFrom(n, changed); }};
+        };
+        bench.AddGrowth(changed ? "ChangesFrom one change, growth 1,000 to 10,000"
+                                : "ChangesFrom no change, growth 1,000 to 10,000",
+                        changes(1000), 1000, changes(10000), 10000);
+    }
     bench.AddMeasure(
         "catalogue entry, sizeof", "bytes", [] { return static_cast<double>(sizeof(Entry)); }, 0, true);
     bench.AddMeasure("catalogue entry, heap with its names", "bytes", EntryBytes, 0, true);

@@ -66,13 +66,14 @@ bool ReadOnceListOnce() {
 
 int main(int argc, char** argv) {
     PairedBench bench;
-    bench.Add({.what = "fiscal-year names, 20 years",
-               .baselineName = "descriptor read once, directory listed once",
-               .library = {NamesThroughLibrary},
-               .baseline = {ReadOnceListOnce},
-               .limit = 40,
-               .pairs = 21,
-               .quick = true,
-               .items = kExercices});
+    bench.Add({
+        .what = "fiscal-year names, 20 years",
+        .baselineName = "descriptor read once, directory listed once",
+        .library = {NamesThroughLibrary},
+        .baseline = {ReadOnceListOnce},
+        .limit = 40,
+        .pairs = 21,
+        .quick = true,
+    });
     return bench.Main(argc, argv, [] { return !Descriptor().IsEmpty(); });
 }

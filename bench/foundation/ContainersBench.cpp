@@ -247,13 +247,14 @@ int main(int argc, char** argv) {
     PairedBench bench;
     for (const Pair& p : kPairs) {
         for (const int n : {p.small, p.large}) {
-            bench.Add({.what = std::string(p.what) + ", " + PairedBench::Thousands(n),
-                       .baselineName = p.baselineName,
-                       .library = {[p, n] { return p.family(n); }},
-                       .baseline = {[p, n] { return p.baseline(n); }},
-                       .limit = p.limit,
-                       .quick = n == p.small,
-                       .items = static_cast<double>(n)});
+            bench.Add({
+                .what = std::string(p.what) + ", " + PairedBench::Thousands(n),
+                .baselineName = p.baselineName,
+                .library = {[p, n] { return p.family(n); }},
+                .baseline = {[p, n] { return p.baseline(n); }},
+                .limit = p.limit,
+                .quick = n == p.small,
+            });
         }
     }
     return bench.Main(argc, argv);

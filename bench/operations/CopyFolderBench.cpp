@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -230,20 +231,30 @@ void AddCopy(PairedBench& bench, Layout layout, double limit, bool quick) {
                .limit = limit,
                .pairs = 7,
                .quick = quick,
-               .items = static_cast<double>(layout.files),
                .setup = [layout] { return !Source(layout).empty(); }});
 }
 
-// A move of the layout's folder from `fromRoot` to `toRoot`, each run on a fresh copy of the
-// source made with `copy` ("cp -al" on one file system, "cp -r" across).
-void AddMove(PairedBench& bench, const std::string& what, Layout layout, BenchDirectory& fromRoot,
-             BenchDirectory& toRoot, bool across, const char* baselineName, double limit, bool quick) {
+// A fresh copy of the layout's source folder into a directory on the file system of `fromRoot`
+// ("cp -al" on one file system, "cp -r" across).
+std::function<bool(const fs::path&)> FreshSource(Layout layout, BenchDirectory& fromRoot, bool across) {
     const bool other = &fromRoot != &Root();
-    auto fresh = [layout, other, across](const fs::path& from) {
+    return [layout, other, across](const fs::path& from) {
         return Shell(std::string(across ? "cp -r " : "cp -al ") + Quoted(Source(layout, other) / "Acme") +
                      " " + Quoted(from / "Acme"));
     };
-    auto engine = std::make_shared<Places>(fromRoot, toRoot, "move-");
+}
+
+// The engine's move of a fresh copy of the layout's folder from `fromRoot` to `toRoot`.
+PairedBench::Side EngineMove(Layout layout, BenchDirectory& fromRoot, BenchDirectory& toRoot, bool across) {
+    auto places = std::make_shared<Places>(fromRoot, toRoot, "move-");
+    auto fresh = FreshSource(layout, fromRoot, across);
+    return {[places] { return Engine(places->From(), places->To(), true); },
+            [places, fresh] { places->Next(fresh); }};
+}
+
+// The engine's move against `mv` (across file systems) or against LockAndRename.
+void AddMove(PairedBench& bench, const std::string& what, Layout layout, BenchDirectory& fromRoot,
+             BenchDirectory& toRoot, bool across, const char* baselineName, double limit, bool quick) {
     auto plain = std::make_shared<Places>(fromRoot, toRoot, "plain-");
     PairedBench::Side baseline;
     if (across) {
@@ -255,16 +266,15 @@ void AddMove(PairedBench& bench, const std::string& what, Layout layout, BenchDi
             return LockAndRename((plain->From() / "Acme").string(), (plain->To() / "Acme").string());
         };
     }
-    baseline.prepare = [plain, fresh] { plain->Next(fresh); };
+    baseline.prepare = [plain, fresh = FreshSource(layout, fromRoot, across)] { plain->Next(fresh); };
+    const bool other = &fromRoot != &Root();
     bench.Add({.what = what,
                .baselineName = baselineName,
-               .library = {[engine] { return Engine(engine->From(), engine->To(), true); },
-                           [engine, fresh] { engine->Next(fresh); }},
+               .library = EngineMove(layout, fromRoot, toRoot, across),
                .baseline = baseline,
                .limit = limit,
                .pairs = 7,
                .quick = quick,
-               .items = static_cast<double>(layout.files),
                .setup = [layout, other] { return !Source(layout, other).empty(); }});
 }
 
@@ -284,8 +294,11 @@ int main(int argc, char** argv) {
             lockMinimum, 2.0, true);
     AddMove(bench, "Move, one file system, 10,000 files", {10000, 20 * 1024}, Root(), Root(), false,
             lockMinimum, 2.0, false);
-    bench.AddGrowth("Move, one file system, growth 1,000 to 10,000", "Move, one file system, 1,000 files",
-                    "Move, one file system, 10,000 files");
+    bench.AddGrowth("Move, one file system, growth 1,000 to 10,000",
+                    EngineMove({1000, 20 * 1024}, Root(), Root(), false), 1000,
+                    EngineMove({10000, 20 * 1024}, Root(), Root(), false), 10000, [] {
+                        return !Source({1000, 20 * 1024}).empty() && !Source({10000, 20 * 1024}).empty();
+                    });
     if (BenchDirectory* other = Other()) {
         const std::string across = "Move across file systems, 1,000 files, ";
         AddMove(bench, across + Kind(*other) + " to " + Kind(Root()), {1000, 20 * 1024}, *other, Root(), true,

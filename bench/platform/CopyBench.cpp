@@ -100,7 +100,6 @@ void AddCopy(PairedBench& bench, std::size_t size, bool quick) {
                .limit = 1.2,
                .pairs = 7,
                .quick = quick,
-               .items = kFiles,
                .setup = [size] { return !Source(size).empty(); }});
 }
 

@@ -55,18 +55,27 @@ public:
         double limit = 0;  // the highest median ratio that passes
         int pairs = 15;
         bool quick = false;                // one of the smallest sizes, run by --quick
-        double items = 1;                  // items per run, for the time per item
         std::function<bool()> setup = {};  // once, before the first pair; false: not run
+        double scale = 1;                  // of each ratio: the items of the baseline per item of the library
     };
 
     // Adds a comparison; the benchmark is registered when Main has read the options.
     void Add(Comparison comparison) { m_comparisons.push_back(std::move(comparison)); }
 
-    // Growth of the library's time per item from comparison `small` to `large` (by their
-    // `what`): (median time per item at large) / (median time per item at small), against
-    // `limit` (1.5: linear). Shown when both ran.
-    void AddGrowth(std::string what, std::string small, std::string large, double limit = 1.5) {
-        m_growths.push_back({std::move(what), std::move(small), std::move(large), limit});
+    // Growth of the library's time per item from `smallItems` to `largeItems` items, in pairs:
+    // each pair runs the library at both sizes, and the ratio is the time per item at the large
+    // size over that at the small one (limit 1.5: linear). `setup` makes both sizes' files.
+    void AddGrowth(std::string what, Side small, double smallItems, Side large, double largeItems,
+                   std::function<bool()> setup = {}, double limit = 1.5, int pairs = 7) {
+        m_comparisons.push_back(
+            {.what = std::move(what),
+             .baselineName = "the same per item at " + Thousands(static_cast<int>(smallItems)),
+             .library = std::move(large),
+             .baseline = std::move(small),
+             .limit = limit,
+             .pairs = pairs,
+             .setup = std::move(setup),
+             .scale = smallItems / largeItems});
     }
 
     // A measured value that is no ratio (a size, a memory figure), with its unit and its limit
@@ -118,12 +127,7 @@ public:
 private:
     struct Result {
         std::vector<double> ratios;
-        std::vector<double> libraryTimes;  // seconds per run
         bool failed = false;
-    };
-    struct Growth {
-        std::string what, small, large;
-        double limit;
     };
     struct Measure {
         std::string what, unit;
@@ -212,8 +216,7 @@ private:
                 break;
             }
             state.SetIterationTime(library / runs);
-            result.ratios.push_back(library / baseline);
-            result.libraryTimes.push_back(library / runs);
+            result.ratios.push_back(library / baseline * c.scale);
         }
         if (!result.ratios.empty()) {
             state.counters["ratio"] = Median(result.ratios);
@@ -263,15 +266,6 @@ private:
         return text;
     }
 
-    const Result* Ran(const std::string& what) const {
-        for (std::size_t i = 0; i < m_comparisons.size(); ++i) {
-            if (m_comparisons[i].what == what && !m_results[i].ratios.empty() && !m_results[i].failed) {
-                return &m_results[i];
-            }
-        }
-        return nullptr;
-    }
-
     int Report() const {
         std::vector<Row> rows;
         bool failed = false;
@@ -288,22 +282,6 @@ private:
                                 Figure(*std::max_element(r.ratios.begin(), r.ratios.end())), Figure(c.limit),
                                 median > c.limit});
             }
-        }
-        for (const Growth& g : m_growths) {
-            const Result* small = Ran(g.small);
-            const Result* large = Ran(g.large);
-            if (small == nullptr || large == nullptr) {
-                continue;
-            }
-            double smallItems = 1, largeItems = 1;
-            for (const Comparison& c : m_comparisons) {
-                smallItems = c.what == g.small ? c.items : smallItems;
-                largeItems = c.what == g.large ? c.items : largeItems;
-            }
-            const double growth =
-                (Median(large->libraryTimes) / largeItems) / (Median(small->libraryTimes) / smallItems);
-            rows.push_back({g.what, "time per item at the smaller size", Figure(growth), "-", "-",
-                            Figure(g.limit), growth > g.limit});
         }
         for (const Measure& m : m_measures) {
             if (m.ran) {
@@ -342,7 +320,6 @@ private:
 
     std::vector<Comparison> m_comparisons;
     std::vector<Result> m_results;
-    std::vector<Growth> m_growths;
     std::vector<Measure> m_measures;
     int m_pairs = 0;
     bool m_quick = false;

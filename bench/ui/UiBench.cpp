@@ -125,14 +125,21 @@ int main(int argc, char** argv) {
                    .baseline = {[&catalogue] { return catalogue->SortByKeys(); }},
                    .limit = 2.0,
                    .quick = n == kSizes.front(),
-                   .items = static_cast<double>(n),
                    .setup = [&catalogue, n] {
                        catalogue->Hold(n);
                        return true;
                    }});
     }
-    bench.AddGrowth("folder combo Fill, growth 1,000 to 10,000", "folder combo Fill, 1,000 names",
-                    "folder combo Fill, 10,000 names");
+    // The catalogue holds one size at a time: each run of the growth makes its size, then fills
+    // once untimed, so that the timed fill is a refill as above.
+    const auto refill = [&catalogue](int n) {
+        return PairedBench::Side{[&catalogue] { return catalogue->Fill(); },
+                                 [&catalogue, n] {
+                                     catalogue->Hold(n);
+                                     catalogue->Fill();
+                                 }};
+    };
+    bench.AddGrowth("folder combo Fill, growth 1,000 to 10,000", refill(1000), 1000, refill(10000), 10000);
     const int result = bench.Main(argc, argv, [&catalogue] {
         setenv("QEL_REGISTRY", (Temp().Path() / "registry.sqlite3").c_str(), 1);
         QelRegistryDatabase::Reset();
