@@ -1,6 +1,10 @@
 #include "catalogue/QelFoldersArraySnapshot.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "foundation/CaseFolding.h"
 #include "foundation/DisplayOrder.h"
@@ -49,41 +53,37 @@ void QelFoldersArray::CSnapshot::ReleaseAll() {
 // --- CSortedSnapshot ---
 
 QelFoldersArray::CSortedSnapshot::CSortedSnapshot(const CSnapshot& snapshot) {
+    // Each company name's collation key is made once and the list sorted on the keys: comparing
+    // the names themselves converts both at every comparison.
+    struct Keyed {
+        std::string name;
+        std::string_view path;  // the entry's own, which the snapshot keeps alive
+        unsigned index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(snapshot.Size());
     for (unsigned i = 0; i < snapshot.Size(); ++i) {
-        Add(snapshot[i]);
+        const Entry* entry = snapshot[i];
+        keyed.push_back(
+            {DisplayOrder::SortKey(entry->RaisonSociale()), Chaine::ViewOf(entry->Folder().GetIniPath()), i});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (const int names = a.name.compare(b.name); names != 0) {
+            return names < 0;
+        }
+        if (const int paths = CaseFolding::Compare(a.path, b.path); paths != 0) {
+            return paths < 0;
+        }
+        return a.index > b.index;  // an entry equal to earlier ones goes before them
+    });
+    for (const Keyed& k : keyed) {
+        Add(snapshot[k.index]);
     }
 }
 
 QelFoldersArray::CSortedSnapshot& QelFoldersArray::CSortedSnapshot::operator=(const CSortedSnapshot& other) {
     CSnapshot::operator=(other);
     return *this;
-}
-
-void QelFoldersArray::CSortedSnapshot::Add(Entry* entry) {
-    // Before the first held entry that is not less than it: the held list is in ascending
-    // order, so halving finds the same place as a walk from the first.
-    int low = 0;
-    int high = m_entries.GetSize();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (Compare(std::as_const(m_entries)[middle], entry) >= 0) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
-    }
-    m_entries.InsertAt(low, entry);
-    entry->AddRef();
-}
-
-int QelFoldersArray::CSortedSnapshot::Compare(const Entry* a, const Entry* b) const {
-    const int names = DisplayOrder::Compare(a->RaisonSociale(), b->RaisonSociale());
-    if (names != 0) {
-        return names < 0 ? -1 : 1;
-    }
-    const int paths = CaseFolding::Compare(Chaine::ViewOf(a->Folder().GetIniPath()),
-                                           Chaine::ViewOf(b->Folder().GetIniPath()));
-    return paths < 0 ? -1 : (paths > 0 ? 1 : 0);
 }
 
 // --- CChangeSet ---

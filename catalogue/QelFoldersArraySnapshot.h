@@ -45,12 +45,6 @@ public:
     CSortedSnapshot(CSortedSnapshot&& other) noexcept = default;
     CSortedSnapshot& operator=(const CSortedSnapshot& other);
     ~CSortedSnapshot() override = default;
-
-protected:
-    // Sorted insertion, with a reference.
-    void Add(Entry* entry);
-    // -1, 0 or 1: company names in the display order, then descriptor paths ignoring case.
-    virtual int Compare(const Entry* a, const Entry* b) const;
 };
 
 class QelFoldersArray::CChangeSet : public CSnapshot {
