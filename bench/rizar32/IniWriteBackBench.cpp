@@ -199,7 +199,6 @@ int main(int argc, char** argv) {
          .limit = 1.10,
          .pairs = 21,
          .quick = true,
-         .items = kWritesPerRun,
          .setup = [alone] { return !(*alone = MakeDescriptor("Alone")).empty(); }});
 
     auto shared = std::make_shared<std::string>();
@@ -211,7 +210,6 @@ int main(int argc, char** argv) {
          .baseline = {[shared, counter] { return Repeat([&] { return PlainWrite(*shared, *counter); }); }},
          .limit = 2.5,
          .pairs = 21,
-         .items = kWritesPerRun,
          .setup = [shared, contender] {
              *shared = MakeDescriptor("Shared");
              return !shared->empty() && contender->Start(*shared);
