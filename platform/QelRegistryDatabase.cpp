@@ -1,6 +1,7 @@
 #include "platform/QelRegistryDatabase.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "foundation/CaseFolding.h"
 
@@ -45,7 +47,34 @@ std::string Fold(std::string_view name) {
     return folded;
 }
 
-std::string DefaultFileName() {
+// The user's home from the password database when it is theirs and nobody else may write it
+// (a shared or foreign directory would let another user read or plant the registry); else ""
+// with the reason.
+std::string OwnHome(std::string& refused) {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        refused = "no home directory in the password database";
+        return std::string();
+    }
+    struct stat st {};
+    if (::stat(found->pw_dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        refused = std::string(found->pw_dir) + ": " + std::strerror(errno != 0 ? errno : ENOTDIR);
+        return std::string();
+    }
+    if (st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        refused = std::string(found->pw_dir) + ": not the user's own directory";
+        return std::string();
+    }
+    return found->pw_dir;
+}
+
+// The registry file: QEL_REGISTRY, else below XDG_CONFIG_HOME, HOME, or the home directory of
+// the password database; "" with the reason when none can be trusted.
+std::string DefaultFileName(std::string& refused) {
     if (const char* explicitFile = std::getenv("QEL_REGISTRY");
         explicitFile != nullptr && *explicitFile != 0) {
         return explicitFile;
@@ -55,8 +84,10 @@ std::string DefaultFileName() {
         base = config;
     } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
         base = std::string(home) + "/.config";
+    } else if (const std::string own = OwnHome(refused); !own.empty()) {
+        base = own + "/.config";
     } else {
-        base = "/tmp";
+        return std::string();
     }
     return base + "/qel/registry.sqlite3";
 }
@@ -130,7 +161,7 @@ public:
     bool Failed() const { return m_failed; }
     const std::string& File() {
         if (m_file.empty()) {
-            m_file = DefaultFileName();
+            m_file = DefaultFileName(m_refused);
         }
         return m_file;
     }
@@ -138,6 +169,11 @@ public:
 private:
     void Open() {
         const std::string& file = File();
+        if (file.empty()) {
+            Report("?", m_refused.c_str());
+            m_failed = true;
+            return;
+        }
         if (!PrepareFile(file)) {
             Report(file, std::strerror(errno));
             m_failed = true;
@@ -201,6 +237,7 @@ private:
     bool m_failed = false;
     bool m_reported = false;
     std::string m_file;
+    std::string m_refused;  // why there is no file
 };
 
 Connection& TheConnection() {

@@ -104,6 +104,7 @@ enum : unsigned {
     kCurrentMaintenance = 30097,
     kSystemNotWritable = 30098,
     kMaintenanceSystemSet = 30099,
+    kMaintenanceBySystem = 30100,
 };
 
 }  // namespace CliStrings

@@ -1,4 +1,7 @@
 // Administration: maintenance passwords and sample folders.
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "apps/cli/CliStrings.h"
 #include "apps/samples/SampleFolders.h"
 #include "outside/qeltools/MaintenancePassword.h"
+#include "platform/QelSystemSettings.h"
 
 using namespace CliOutput;
 
@@ -32,7 +36,7 @@ bool ValidPurpose(const std::string& purpose) {
 }  // namespace
 
 int MaintenancePassword(const CliContext&, int argc, char** argv, int first) {
-    const CliArgs args(argc, argv, first, {"clear"}, {});
+    const CliArgs args(argc, argv, first, {"clear", "system"}, {});
     if (const int status = args.Check(1, "maintenance-password"); status != kOk) {
         return status;
     }
@@ -40,16 +44,49 @@ int MaintenancePassword(const CliContext&, int argc, char** argv, int first) {
     if (!ValidPurpose(purpose)) {
         return FailResource(kUsage, CliStrings::kBadPurpose, Chaine::FromUtf8(purpose));
     }
+    const bool system = args.Has("system");
+    const Chaine systemPath = FromArg(QelSystemSettings::Path());
+    const MaintenanceSource source = MaintenancePasswordSource(purpose.c_str());
+    if (!system && source == MaintenanceSource::kSystem) {
+        // A password in the user's registry would not be used.
+        return FailResource(kFailed, CliStrings::kMaintenanceBySystem, purpose.c_str(), systemPath);
+    }
+    if (system && ::geteuid() != 0 && ::geteuid() != QelSystemSettings::ExpectedOwner()) {
+        return FailResource(kFailed, CliStrings::kSystemNotWritable, systemPath, Cause(EACCES));
+    }
+    // Whoever replaces a maintenance password must know it: else the new one would open every
+    // folder whose password it stands in for.
+    const bool replacing =
+        (system ? source == MaintenanceSource::kSystem : source == MaintenanceSource::kUser) &&
+        HasMaintenancePassword(purpose.c_str());
+    if (replacing) {
+        Chaine typed;
+        if (!CliSecret::Read(CliStrings::kCurrentMaintenance, typed)) {
+            return FailResource(kUsage, CliStrings::kNoInput);
+        }
+        if (!IsValidMaintenancePassword(typed, purpose.c_str())) {
+            return FailResource(kNo, CliStrings::kWrongPassword);
+        }
+    }
     Chaine plain;
     if (!args.Has("clear")) {
         if (!CliSecret::ReadNew(CliStrings::kNewPassword, plain)) {
             return kUsage;
         }
         if (plain.IsEmpty()) {
-            return FailResource(kUsage, CliStrings::kNoInput);
+            return FailResource(kUsage, CliStrings::kEmptyPassword);
         }
     }
-    if (!SetMaintenancePassword(purpose.c_str(), plain)) {
+    if (system) {
+        int error = 0;
+        if (!SetSystemMaintenancePassword(purpose.c_str(), plain, &error)) {
+            return FailResource(kFailed, CliStrings::kSystemNotWritable, systemPath, Cause(error));
+        }
+        if (!plain.IsEmpty()) {
+            PrintResource(CliStrings::kMaintenanceSystemSet, purpose.c_str(), systemPath);
+            return kOk;
+        }
+    } else if (!SetMaintenancePassword(purpose.c_str(), plain)) {
         return FailResource(kFailed, CliStrings::kSettingFailed);
     }
     PrintResource(plain.IsEmpty() ? CliStrings::kMaintenanceCleared : CliStrings::kMaintenanceSet,

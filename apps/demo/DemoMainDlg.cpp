@@ -224,9 +224,7 @@ void DemoMainDlg::Backup() {
 }
 
 void DemoMainDlg::ResetScenario() {
-    const Chaine hash = QelSettings::Text(MaintenancePasswordSetting(kScenarioPurpose).View(),
-                                          MaintenancePasswordEnvironment(kScenarioPurpose), Chaine());
-    if (hash.IsEmpty()) {
+    if (!HasMaintenancePassword(kScenarioPurpose)) {
         QelMessageBox(DemoStrings::kDemoNoMaintenance, MB_OK | MB_ICONINFORMATION, this);
         return;
     }

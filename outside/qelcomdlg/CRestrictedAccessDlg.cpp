@@ -1,7 +1,6 @@
 #include "outside/qelcomdlg/CRestrictedAccessDlg.h"
 
 #include "outside/qeltools/MaintenancePassword.h"
-#include "platform/QelSettings.h"
 #include "platform/window/CDataExchange.h"
 #include "platform/window/QelMessageBox.h"
 
@@ -9,8 +8,7 @@ CRestrictedAccessDlg::CRestrictedAccessDlg(const char* purpose, CWnd* parent)
     : CDialog(kTemplate, parent), m_purpose(purpose) {}
 
 bool CRestrictedAccessDlg::IsConfigured(const char* purpose) {
-    const Chaine env = MaintenancePasswordEnvironment(purpose);
-    return !QelSettings::Text(MaintenancePasswordSetting(purpose).View(), env, Chaine()).IsEmpty();
+    return HasMaintenancePassword(purpose);
 }
 
 void CRestrictedAccessDlg::DoDataExchange(CDataExchange* dx) {

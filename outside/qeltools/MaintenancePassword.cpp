@@ -3,11 +3,13 @@
 #include <sodium.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
-#include "foundation/CaseFolding.h"
 #include "platform/QelSettings.h"
+#include "platform/QelSystemSettings.h"
 
 namespace {
 
@@ -32,12 +34,25 @@ Chaine MaintenancePasswordSetting(const char* purpose) {
     return Chaine("MaintenancePassword.") + Chaine(Chaine::ViewOf(purpose));
 }
 
-Chaine MaintenancePasswordEnvironment(const char* purpose) {
-    std::string name = "QEL_MAINTENANCE_PASSWORD_";
-    for (char c : Chaine::ViewOf(purpose)) {
-        name += static_cast<char>(CaseFolding::Fold(static_cast<unsigned char>(c)));
+MaintenanceSource MaintenancePasswordSource(const char* purpose) {
+    const Chaine setting = MaintenancePasswordSetting(purpose);
+    if (QelSystemSettings::Text(setting.View())) {
+        return MaintenanceSource::kSystem;
     }
-    return Chaine(name);
+    return QelSettings::Text(setting.View(), nullptr, "").IsEmpty() ? MaintenanceSource::kNone
+                                                                    : MaintenanceSource::kUser;
+}
+
+static Chaine MaintenancePasswordHash(const char* purpose) {
+    const Chaine setting = MaintenancePasswordSetting(purpose);
+    if (const std::optional<Chaine> system = QelSystemSettings::Text(setting.View())) {
+        return *system;  // the user's registry is not asked for a purpose the system sets
+    }
+    return QelSettings::Text(setting.View(), nullptr, "");
+}
+
+bool HasMaintenancePassword(const char* purpose) {
+    return !MaintenancePasswordHash(purpose).IsEmpty();
 }
 
 bool IsValidMaintenancePassword(const char* typed, const char* purpose) {
@@ -46,8 +61,7 @@ bool IsValidMaintenancePassword(const char* typed, const char* purpose) {
     if (text.empty() || !ValidPurpose(name) || sodium_init() < 0) {
         return false;
     }
-    const Chaine hash = QelSettings::Text(MaintenancePasswordSetting(purpose).View(),
-                                          MaintenancePasswordEnvironment(purpose), "");
+    const Chaine hash = MaintenancePasswordHash(purpose);
     if (!hash.StartsWith(kArgon2idPrefix) || hash.GetLength() >= static_cast<int>(crypto_pwhash_STRBYTES)) {
         return false;
     }
@@ -78,4 +92,24 @@ bool SetMaintenancePassword(const char* purpose, const char* plain) {
     }
     const Chaine hash = HashMaintenancePassword(plain);
     return !hash.IsEmpty() && QelSettings::SetText(MaintenancePasswordSetting(purpose).View(), hash);
+}
+
+bool SetSystemMaintenancePassword(const char* purpose, const char* plain, int* error) {
+    if (!ValidPurpose(Chaine::ViewOf(purpose))) {
+        if (error != nullptr) {
+            *error = EINVAL;
+        }
+        return false;
+    }
+    std::optional<Chaine> hash;
+    if (!Chaine::ViewOf(plain).empty()) {
+        hash = HashMaintenancePassword(plain);
+        if (hash->IsEmpty()) {
+            if (error != nullptr) {
+                *error = ENOMEM;
+            }
+            return false;
+        }
+    }
+    return QelSystemSettings::Write(MaintenancePasswordSetting(purpose).View(), hash, error);
 }

@@ -138,7 +138,7 @@ TEST_F(ToolTest, EveryCommandWritesOneJsonDocument) {
         {{"delete", "moved/Martin", "--yes"}, 0, ""},
         {{"backup", "samples/Martin", "out/martin.zip"}, 0, ""},
         {{"restore", "out/martin.zip", "restored/Martin"}, 0, ""},
-        {{"maintenance-password", "LostFolderPassword"}, 0, "maintenance\n"},
+        {{"maintenance-password", "JsonTest"}, 0, "maintenance\n"},
         {{"sample", "more"}, 0, ""},
         {{"help", "info"}, 0, ""},
         {{"info", "samples/Nowhere"}, 3, ""},

@@ -162,7 +162,7 @@ TEST_F(ToolTest, MaintenancePasswordStandsInForALostFolderPassword) {
     // It opens a folder whose password is lost.
     ASSERT_EQ(Run({"password", "samples/Mueller", "clear"}, "support-2026\n").status, 0);
     EXPECT_THAT(Run({"info", "samples/Mueller"}).out, HasSubstr("Mot de passe : non"));
-    ASSERT_EQ(Run({"maintenance-password", "LostFolderPassword", "--clear"}).status, 0);
+    ASSERT_EQ(Run({"maintenance-password", "LostFolderPassword", "--clear"}, "support-2026\n").status, 0);
     EXPECT_EQ(Run({"password", "samples/Dupont", "clear"}, "support-2026\n").status, 1);
 }
 

@@ -32,6 +32,8 @@ void Drain(int fd, std::string& into, std::string* pendingLine,
     }
 }
 
+std::optional<ToolHost> g_host;
+
 // In the child: the tool with the arguments, in `cwd`, with `env` added; never returns.
 [[noreturn]] void ExecTool(const std::vector<std::string>& args, const fs::path& cwd,
                            const std::map<std::string, std::string>& env) {
@@ -39,12 +41,21 @@ void Drain(int fd, std::string& into, std::string* pendingLine,
         ::_exit(126);
     }
     for (const auto& [name, value] : env) {
-        ::setenv(name.c_str(), value.c_str(), 1);
+        if (value == kUnset) {
+            ::unsetenv(name.c_str());
+        } else {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
     }
     std::vector<char*> argv;
-    std::string program = QELFOLDER_BIN;
+    std::string program = g_host ? QELFOLDER_HOST : QELFOLDER_BIN;
     argv.push_back(program.data());
-    std::vector<std::string> copies(args);
+    std::vector<std::string> copies;
+    if (g_host) {
+        copies = {g_host->config.string(), std::to_string(g_host->owner),
+                  g_host->runAs ? std::to_string(*g_host->runAs) : std::string("-")};
+    }
+    copies.insert(copies.end(), args.begin(), args.end());
     for (std::string& a : copies) {
         argv.push_back(a.data());
     }
@@ -54,6 +65,10 @@ void Drain(int fd, std::string& into, std::string* pendingLine,
 }
 
 }  // namespace
+
+void SetToolHost(std::optional<ToolHost> host) {
+    g_host = std::move(host);
+}
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::string& input, const fs::path& cwd,
                    const std::map<std::string, std::string>& env,

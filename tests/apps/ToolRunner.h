@@ -3,10 +3,12 @@
 // a fixture with the sample folders in a temporary directory, file trees compared byte for byte.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,19 @@ struct ToolResult {
     std::string out;
     std::string err;
 };
+
+// An environment value that removes the variable instead.
+constexpr const char* kUnset = "\x01unset";
+
+// The tool run through the tests' host program: the system-wide configuration at `config`,
+// trusted when `owner` owns it, and the tool run as user `runAs` when given (the tests run as
+// root). Set for every later run; nullopt runs the tool itself again.
+struct ToolHost {
+    std::filesystem::path config;
+    uid_t owner = 0;
+    std::optional<uid_t> runAs;
+};
+void SetToolHost(std::optional<ToolHost> host);
 
 // Runs qelfolder with the arguments in `cwd`, `input` on its standard input (a pipe, so no
 // terminal), `env` added to the environment. `onErrLine`, when given, sees each line of standard

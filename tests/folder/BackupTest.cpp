@@ -9,6 +9,7 @@
 
 #include "folder/QelFolder.h"
 #include "folder/QelFolderParams.h"
+#include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/QelZipFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/folders/TestFolders.h"
@@ -32,7 +33,7 @@ std::string DaysFromToday(int days, const char* time = "12:00:00") {
 class BackupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("QEL_SUPPRESS_BACKUP", "0", 1);
+        QelHostedOptions::SetBackupSuppressed(false);
         TestFolders::FolderSpec spec;
         spec.directory = temp.Family("Acme");
         spec.raisonSociale = "Acme SARL";
@@ -41,7 +42,7 @@ protected:
         folder.Open(TestFolders::Build(spec, &error));
         ASSERT_NE(folder.GetIniPath()[0], '\0') << error;
     }
-    void TearDown() override { ::unsetenv("QEL_SUPPRESS_BACKUP"); }
+    void TearDown() override { QelHostedOptions::SetBackupSuppressed(std::nullopt); }
 
     void SetDates(const std::string& backup, const std::string& close) {
         QelFolderParams* params = folder.OpenFolderParams(false);
@@ -92,9 +93,9 @@ TEST_F(BackupTest, NeverDueWithoutDaysForDemonstrationsOrWhenSuppressed) {
     SetDates("", "");
     EXPECT_FALSE(folder.NeedBackup(0));
     EXPECT_TRUE(folder.NeedBackup(1));
-    ::setenv("QEL_SUPPRESS_BACKUP", "1", 1);
+    QelHostedOptions::SetBackupSuppressed(true);
     EXPECT_FALSE(folder.NeedBackup(1));
-    ::setenv("QEL_SUPPRESS_BACKUP", "0", 1);
+    QelHostedOptions::SetBackupSuppressed(false);
 
     temp.Write("Demo/Demo.qel", "[General]\r\nApplication=Alpha\r\n");  // no "Demo": a demonstration
     EXPECT_FALSE(QelFolder(temp.Family("Demo/Demo.qel")).NeedBackup(1));

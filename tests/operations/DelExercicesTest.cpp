@@ -14,6 +14,7 @@
 #include "foundation/QelResources.h"
 #include "operations/CDlgChoixExercices.h"
 #include "operations/QelDelExercices.h"
+#include "outside/qeltools/QelHostedOptions.h"
 #include "platform/QelFile.h"
 #include "platform/window/CCheckListBox.h"
 #include "platform/window/HeadlessBackend.h"
@@ -86,10 +87,10 @@ protected:
     DeleteTest() : m_backend(m_user) {
         QelResources::SetLanguage(QelResources::kFrench);
         QelAppVariables::Set("App.ShortName", "Alpha");
-        ::unsetenv("QEL_HOSTED");
+        QelHostedOptions::SetHosted(false);
     }
     ~DeleteTest() override {
-        ::unsetenv("QEL_HOSTED");
+        QelHostedOptions::SetHosted(std::nullopt);
         QelResources::SetLanguage(0);
     }
 
@@ -234,7 +235,7 @@ TEST_F(DeleteTest, APasswordMustBeTypedUnlessTheApplicationIsHosted) {
     EXPECT_EQ(Dialogs(), std::vector<UINT>{kPasswordDialog});
     EXPECT_FALSE(fs::exists(Dir("Acme")));
 
-    ::setenv("QEL_HOSTED", "1", 1);
+    QelHostedOptions::SetHosted(true);
     m_user.Clear();
     const QelFolder hosted(Build("Hosted", {0}, secret));
     m_user.AnswerMessage(IDYES);

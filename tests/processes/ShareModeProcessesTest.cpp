@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folder/QelFolder.h"
+#include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/QelZipFolder.h"
 #include "tests/processes/HelperProcess.h"
 #include "tests/support/TempDir.h"
@@ -20,7 +21,7 @@ namespace {
 class ShareModeProcesses : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("QEL_SUPPRESS_BACKUP", "0", 1);
+        QelHostedOptions::SetBackupSuppressed(false);
         TestFolders::FolderSpec spec;
         spec.directory = temp.Family("Acme");
         spec.exercices = {0, 1};
@@ -29,7 +30,7 @@ protected:
         ASSERT_NE(folder.GetIniPath()[0], '\0') << error;
         temp.Write("Acme/Alpha.1/Ecritures.dat", "entries");
     }
-    void TearDown() override { ::unsetenv("QEL_SUPPRESS_BACKUP"); }
+    void TearDown() override { QelHostedOptions::SetBackupSuppressed(std::nullopt); }
 
     std::string Native(const char* relative) const { return (temp.Path() / relative).string(); }
 

@@ -18,28 +18,6 @@ namespace fs = std::filesystem;
 
 const ScratchRegistry kRegistry;
 
-TEST(HostedOptions, FlagsComeFromTheSettings) {
-    const QelHostedOptions& hosted = QelHostedOptions::Instance();
-    ::unsetenv("QEL_HOSTED");
-    ::unsetenv("QEL_SUPPRESS_BACKUP");
-    EXPECT_FALSE(hosted.IsHosted());
-    EXPECT_FALSE(hosted.IsBackupSuppressed());
-
-    ASSERT_TRUE(QelSettings::SetFlag("Hosted", true));
-    EXPECT_TRUE(hosted.IsHosted());
-    EXPECT_FALSE(hosted.IsBackupSuppressed());
-
-    // The environment wins over the stored value.
-    ::setenv("QEL_HOSTED", "0", 1);
-    ::setenv("QEL_SUPPRESS_BACKUP", "yes", 1);
-    EXPECT_FALSE(hosted.IsHosted());
-    EXPECT_TRUE(hosted.IsBackupSuppressed());
-    ::unsetenv("QEL_HOSTED");
-    ::unsetenv("QEL_SUPPRESS_BACKUP");
-    ASSERT_TRUE(QelSettings::SetFlag("Hosted", false));
-    EXPECT_FALSE(hosted.IsHosted());
-}
-
 TEST(RecurseCreateDirectory, CreatesEveryMissingParent) {
     TempDir dir;
     EXPECT_TRUE(RecurseCreateDirectory(dir.Family("a/b/c\\d")));

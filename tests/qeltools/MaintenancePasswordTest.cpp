@@ -18,7 +18,6 @@ protected:
     void SetUp() override { Forget(); }
     void TearDown() override { Forget(); }
     static void Forget() {
-        ::unsetenv("QEL_MAINTENANCE_PASSWORD_LOSTFOLDERPASSWORD");
         ASSERT_TRUE(QelSettings::SetText(MaintenancePasswordSetting(kPurpose).View(), ""));
     }
 };
@@ -47,17 +46,6 @@ TEST_F(MaintenancePasswordTest, AStoredHashAcceptsItsTextForItsPurposeOnly) {
     // An empty text removes it.
     ASSERT_TRUE(SetMaintenancePassword(kPurpose, ""));
     EXPECT_FALSE(IsValidMaintenancePassword("Support-2026!", kPurpose));
-}
-
-TEST_F(MaintenancePasswordTest, TheEnvironmentCanHoldTheHash) {
-    const Chaine hash = HashMaintenancePassword("from-env");
-    ASSERT_FALSE(hash.IsEmpty());
-    EXPECT_NE(HashMaintenancePassword("from-env"), hash) << "salted";
-    EXPECT_EQ(MaintenancePasswordEnvironment(kPurpose),
-              Chaine("QEL_MAINTENANCE_PASSWORD_LOSTFOLDERPASSWORD"));
-    ::setenv("QEL_MAINTENANCE_PASSWORD_LOSTFOLDERPASSWORD", hash, 1);
-    EXPECT_TRUE(IsValidMaintenancePassword("from-env", kPurpose));
-    EXPECT_FALSE(IsValidMaintenancePassword("from-envx", kPurpose));
 }
 
 TEST_F(MaintenancePasswordTest, OnlyArgon2idHashesCount) {

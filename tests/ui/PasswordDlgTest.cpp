@@ -18,7 +18,7 @@ namespace {
 class PasswordDlgTest : public CatalogueFixture {
 protected:
     ~PasswordDlgTest() override {
-        unsetenv(MaintenancePasswordEnvironment("LostFolderPassword").c_str());
+        SetMaintenancePassword("LostFolderPassword", "");
         QelResources::SetLanguage(QelResources::kFrench);
     }
     // Types `text` and clicks OK; records what the field holds afterwards when the dialog stays.
@@ -84,9 +84,7 @@ TEST_F(PasswordDlgTest, AMaintenancePasswordForLostFolderPasswordsOpensToo) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(user.BeepCount(), 1);
 
-    const Chaine hash = HashMaintenancePassword("support-2026");
-    ASSERT_FALSE(hash.IsEmpty());
-    setenv(MaintenancePasswordEnvironment("LostFolderPassword").c_str(), hash.c_str(), 1);
+    ASSERT_TRUE(SetMaintenancePassword("LostFolderPassword", "support-2026"));
     user.Clear();
     Type("support-2026");
     EXPECT_EQ(dlg.DoModal(), IDOK);

@@ -19,14 +19,14 @@ constexpr const char* kPurpose = "ResetFolderPassword";
 class DeleteScenarioTest : public UiFixture {
 protected:
     DeleteScenarioTest() {
-        setenv(MaintenancePasswordEnvironment(kPurpose).c_str(), HashMaintenancePassword("maint").c_str(), 1);
+        EXPECT_TRUE(SetMaintenancePassword(kPurpose, "maint"));
         descriptor = Add("S", "Scenario SA");
         QelIniFile ini;
         EXPECT_TRUE(ini.Open(descriptor, false));
         ini.WritePrivateProfileStringA("Scenario", "OPT1", "2");
         EXPECT_TRUE(ini.Close());
     }
-    ~DeleteScenarioTest() override { unsetenv(MaintenancePasswordEnvironment(kPurpose).c_str()); }
+    ~DeleteScenarioTest() override { SetMaintenancePassword(kPurpose, ""); }
 
     static bool HasScenario(const Chaine& path) {
         QelIniFile ini;

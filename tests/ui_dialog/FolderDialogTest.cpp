@@ -13,6 +13,7 @@
 #include "folder/QelFolder.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelPath.h"
+#include "outside/qeltools/QelHostedOptions.h"
 #include "outside/qeltools/RecurseCreateDirectory.h"
 #include "platform/NativePath.h"
 #include "tests/ui/UiFixture.h"
@@ -283,9 +284,7 @@ TEST_F(FolderDialogTest, OkAsksForTheFolderPasswordUnlessHosted) {
     };
     for (const Case& c : cases) {
         user.Clear();
-        if (c.hosted) {
-            setenv("QEL_HOSTED", "1", 1);
-        }
+        QelHostedOptions::SetHosted(c.hosted ? std::optional<bool>(true) : std::nullopt);
         QelFolderDialog dialog(QelFolderDialog::kPasswordCheck, "qel", "Alpha", nullptr);
         const INT_PTR result = Run(
             dialog,
@@ -294,7 +293,7 @@ TEST_F(FolderDialogTest, OkAsksForTheFolderPasswordUnlessHosted) {
                 d.ClickButton(IDOK);
             },
             c.prompt);
-        unsetenv("QEL_HOSTED");
+        QelHostedOptions::SetHosted(std::nullopt);
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(user.BeepCount(), c.beeps) << c.what;
         EXPECT_TRUE(user.Messages().empty()) << c.what;

@@ -271,8 +271,7 @@ TEST_P(FolderDialogQtTest, ATypedPathOpensWithEitherSeparator) {
 // The scenario reset through real windows: the maintenance password, the folder typed into the
 // file dialog, and the message, shown after the dialog has closed, that tells the outcome.
 TEST_P(FolderDialogQtTest, DeleteScenarioRunsThroughTheRealDialogs) {
-    setenv(MaintenancePasswordEnvironment("ResetFolderPassword").c_str(),
-           HashMaintenancePassword("maint").c_str(), 1);
+    ASSERT_TRUE(SetMaintenancePassword("ResetFolderPassword", "maint"));
     const Chaine acme = Add("Acme", "Acme");
     {
         QelIniFile ini;
@@ -326,7 +325,7 @@ TEST_P(FolderDialogQtTest, DeleteScenarioRunsThroughTheRealDialogs) {
     user.start(50);
     DeleteScenario("qel");
     user.stop();
-    unsetenv(MaintenancePasswordEnvironment("ResetFolderPassword").c_str());
+    SetMaintenancePassword("ResetFolderPassword", "");
     EXPECT_EQ(Utf8(steps.join(QLatin1Char('|'))),
               "password|folder|message: " + Utf8(QtText::ToQ(Chaine::Load(64415))));
     QelIniFile ini;
