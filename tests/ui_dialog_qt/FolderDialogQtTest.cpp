@@ -219,6 +219,45 @@ TEST_P(FolderDialogQtTest, TheDialogSitsOverItsOwnerAndItsFilePartGrows) {
     owner.DestroyWindow();
 }
 
+// Each label's mnemonic moves the focus to its control (Alt+D and Alt+E type nothing into the
+// file-name field), and the tab order goes through the panel, then the file part.
+TEST_P(FolderDialogQtTest, MnemonicsLeadToTheirControlsAndTabGoesPanelFirst) {
+    TestFolders::FolderSpec spec;
+    spec.exercices = {{0, "2023"}};
+    Add("Acme", "Acme", spec);
+    QelFolderDialog dialog(QelFolderDialog::kExerciceChoice, "qel", "Alpha", nullptr);
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QtBackend::Widget(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        auto* files = window->findChild<QFileDialog*>();
+        QLineEdit* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QWidget* folders = QtBackend::Widget(*dialog.GetDlgItem(QelFolderDialog::kFolderComboId));
+        QWidget* years = QtBackend::Widget(*dialog.GetDlgItem(QelFolderDialog::kExerciceComboId));
+        years->setEnabled(true);  // empty until a folder is chosen
+        const bool german = GetParam() == QelResources::kGerman;
+        struct Case {
+            Qt::Key key;
+            QWidget* target;
+        };
+        for (const Case& c :
+             {Case{german ? Qt::Key_O : Qt::Key_D, folders}, Case{german ? Qt::Key_G : Qt::Key_E, years}}) {
+            field->setFocus();
+            QTest::keyClick(field, c.key, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), c.target) << c.key;
+            EXPECT_TRUE(field->text().isEmpty()) << Utf8(field->text());
+        }
+        folders->setFocus();
+        QTest::keyClick(folders, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), years);
+        QTest::keyClick(years, Qt::Key_Tab);
+        EXPECT_TRUE(files->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), years);
+        dialog.ClickButton(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
 // A descriptor path typed with the family's "\" separators opens as one typed with "/": Open
 // stays enabled although the widget itself finds no such file.
 TEST_P(FolderDialogQtTest, ATypedPathOpensWithEitherSeparator) {

@@ -36,6 +36,11 @@ using QtText::ToQ;
 
 namespace {
 
+// Properties the backend gives its widgets.
+constexpr const char* kDefaultProperty = "qelDefaultButton";
+constexpr const char* kResizableProperty = "qelResizable";
+constexpr const char* kPeerProperty = "qelPeer";
+
 QWidget* ParentWidget(const CWnd& model) {
     const CWnd* parent = model.GetParent();
     return parent != nullptr ? static_cast<QWidget*>(parent->NativeHandle()) : nullptr;
@@ -71,6 +76,10 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         reject();
+    }
+    void showEvent(QShowEvent* event) override {
+        QtPeer::LeadMnemonics(this);
+        QDialog::showEvent(event);
     }
     void keyPressEvent(QKeyEvent* event) override {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -136,7 +145,9 @@ protected:
                 const int px = std::min(side.width(), side.height());
                 m_label->setPixmap(QtIcons::ToQIcon(model->GetIcon()).pixmap(px > 0 ? px : 32));
             } else {
-                const QString text = (model->GetStyle() & Style::kNoPrefix)
+                // A mnemonic shows, and works, once the label has the control it leads to.
+                const bool mnemonic = !(model->GetStyle() & Style::kNoPrefix) && m_label->buddy() != nullptr;
+                const QString text = mnemonic || (model->GetStyle() & Style::kNoPrefix)
                                          ? ToQ(model->GetWindowText())
                                          : QtText::WithoutMnemonic(model->GetWindowText());
                 ShowText(text, model->GetStyle());
@@ -482,7 +493,9 @@ protected:
 
 // -------------------------------------------------------------------------------------------------
 
-QtPeer::QtPeer(CWnd* model, QWidget* widget) : WindowPeer(model), m_widget(widget) {}
+QtPeer::QtPeer(CWnd* model, QWidget* widget) : WindowPeer(model), m_widget(widget) {
+    widget->setProperty(kPeerProperty, QVariant::fromValue(static_cast<void*>(this)));
+}
 
 QtPeer::~QtPeer() {
     if (m_widget) {
@@ -495,11 +508,6 @@ QtPeer::~QtPeer() {
 QSize QtPeer::BaseUnits(const CWnd& window) {
     return QtText::AverageCharSize(QtText::ToQFont(UnitWindow(window).GetFont()->Spec()));
 }
-
-namespace {
-constexpr const char* kDefaultProperty = "qelDefaultButton";
-constexpr const char* kResizableProperty = "qelResizable";
-}  // namespace
 
 void QtPeer::MakeResizable(QWidget* window, const QSize& minimum) {
     window->setProperty(kResizableProperty, true);
@@ -526,6 +534,37 @@ bool QtPeer::PressReturn(QWidget* dialog) {
         }
     }
     return false;
+}
+
+void QtPeer::LeadMnemonics(QWidget* dialog) {
+    // The dialog's own controls in template order (children come in creation order).
+    std::vector<QWidget*> controls;
+    for (QObject* child : dialog->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child); widget != nullptr && !widget->isWindow()) {
+            controls.push_back(widget);
+        }
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(controls[i]);
+        if (label == nullptr || label->buddy() != nullptr || label->text().isEmpty()) {
+            continue;
+        }
+        auto* peer = static_cast<QtPeer*>(label->property(kPeerProperty).value<void*>());
+        const CWnd* model = peer != nullptr ? peer->Model() : nullptr;
+        if (model == nullptr || (model->GetStyle() & Style::kNoPrefix) ||
+            QtText::Mnemonic(model->GetWindowText()) == 0) {
+            continue;
+        }
+        // As on Windows: the next control that takes the focus.
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            if ((controls[j]->focusPolicy() & Qt::TabFocus) &&
+                qobject_cast<QLabel*>(controls[j]) == nullptr) {
+                label->setBuddy(controls[j]);
+                label->setText(ToQ(model->GetWindowText()));
+                break;
+            }
+        }
+    }
 }
 
 void QtPeer::PlaceOverOwner(QWidget* dialog) {

@@ -28,6 +28,9 @@ public:
     // button (the one marked with MarkDefault). False when there is neither.
     static bool PressReturn(QWidget* dialog);
     static void MarkDefault(QPushButton* button);
+    // Gives each label of a dialog with a mnemonic the next control that takes the focus, as
+    // on Windows: Alt and the letter move the focus there.
+    static void LeadMnemonics(QWidget* dialog);
     // Centres a dialog over its owner's window (the screen without one), inside the screen.
     static void PlaceOverOwner(QWidget* dialog);
     // A dialog window the user may enlarge, no smaller than `minimum`.

@@ -59,6 +59,18 @@ QString WithoutMnemonic(const Chaine& text) {
     return out;
 }
 
+char Mnemonic(const Chaine& text) {
+    for (int i = 0; i + 1 < text.GetLength(); ++i) {
+        if (text[i] == '&') {
+            if (text[i + 1] != '&') {
+                return text[i + 1];
+            }
+            ++i;  // "&&" is an ampersand
+        }
+    }
+    return 0;
+}
+
 QFont ToQFont(const LOGFONT& font) {
     QFont q = QApplication::font();
     const Chaine& face = font.face;

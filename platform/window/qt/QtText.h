@@ -20,6 +20,8 @@ Chaine FromQ(const QString& text);
 void RefuseUnfitText(QLineEdit* edit);
 // A label text without Windows' mnemonic marks ("&Dossier" gives "Dossier", "&&" gives "&").
 QString WithoutMnemonic(const Chaine& text);
+// The letter after the single "&" of a text, or 0.
+char Mnemonic(const Chaine& text);
 // The desktop font for a model font; the faces of Windows' dialogs map to the desktop's
 // user-interface face.
 QFont ToQFont(const LOGFONT& font);
