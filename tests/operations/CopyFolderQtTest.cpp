@@ -15,6 +15,7 @@
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderFault.h"
 #include "platform/window/qt/QtBackend.h"
+#include "platform/window/qt/QtText.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/folders/TestFolders.h"
 
@@ -62,7 +63,8 @@ TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
         seen.shown = true;
         seen.title = dialog->windowTitle();
         for (auto* label : dialog->findChildren<QLabel*>()) {
-            seen.largeFontLabels += label->font().pointSize() == 16 ? 1 : 0;
+            seen.largeFontLabels +=
+                label->font() == QtText::ToQFont(LOGFONT{"Arial", 160, 400, false}) ? 1 : 0;
             seen.iconLabels += label->pixmap().isNull() ? 0 : 1;
         }
         for (auto* edit : dialog->findChildren<QLineEdit*>()) {
@@ -114,6 +116,7 @@ TEST(CopyFolderQt, DataShowsLiterallyAndLongTextsEndWithAnEllipsis) {
     EXPECT_TRUE(dest->text().endsWith(QChar(0x2026))) << dest->text().toStdString();
     EXPECT_LE(dest->fontMetrics().horizontalAdvance(dest->text()), dest->contentsRect().width());
     EXPECT_EQ(dest->toolTip().toStdString(), longName);
+    EXPECT_GE(dest->contentsRect().height(), dest->fontMetrics().height());  // the large font's whole line
     EXPECT_TRUE(label(QelCopyFolderDlg::kSourceCompany)->toolTip().isEmpty());
     dialog.DestroyWindow();
 }

@@ -219,6 +219,26 @@ TEST(QtDialogs, MessageBoxButtonsAndQtTextsInTheLanguage) {
     QelResources::SetLanguage(0);
 }
 
+// Dialogs follow the desktop's font size: the 8 points of the templates stand for it, and the
+// dialog units grow with it.
+TEST(QtDialogs, DialogsFollowTheDesktopFontSize) {
+    const QFont desktop = QApplication::font();
+    std::vector<int> widths;
+    for (double points : {9.0, 14.0}) {
+        QFont font = desktop;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        CDialog dlg(28003);
+        ASSERT_TRUE(dlg.Create());
+        QWidget* prompt = QtBackend::Widget(*dlg.GetDlgItem(64427));
+        EXPECT_DOUBLE_EQ(prompt->font().pointSizeF(), points);
+        widths.push_back(QtBackend::Widget(dlg)->width());
+        dlg.DestroyWindow();
+    }
+    QApplication::setFont(desktop);
+    EXPECT_GT(widths[1], widths[0] * 4 / 3);
+}
+
 TEST(QtDialogs, TimersRunOnTheEventLoop) {
     struct Ticking : CWnd {
         int ticks = 0;

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <string>
 
 #include "foundation/QelResources.h"
@@ -68,6 +72,55 @@ TEST_P(QtTemplates, EachTemplateBuildsItsWidgetsInBothLanguages) {
         EXPECT_TRUE(QtBackend::SaveScreenshot(dlg, png.c_str())) << png;
         dlg.DestroyWindow();
     }
+}
+
+// Every label, button and check box text of every template fits its rectangle, measured with
+// the font the bootstrap installs.
+TEST_P(QtTemplates, EveryLabelFitsItsRectangle) {
+    const QFont desktop = QApplication::font();
+    QFont measured = desktop;
+    measured.setFamily(QStringLiteral("DejaVu Sans"));
+    QApplication::setFont(measured);
+    ASSERT_EQ(QFontInfo(measured).family(), QStringLiteral("DejaVu Sans")) << "fonts-dejavu-core is missing";
+    const int language = GetParam();
+    QelResources::SetLanguage(language);
+    for (UINT id : {28000u, 28001u, 28002u, 28003u, 28020u, 28055u, 29001u, 30100u}) {
+        CDialog dlg(id);
+        ASSERT_TRUE(dlg.Create()) << id;
+        for (QWidget* w : QtBackend::Widget(dlg)->findChildren<QWidget*>()) {
+            QString text;
+            int needed = 0;
+            int room = 0;
+            bool tooLow = false;
+            const QFontMetrics metrics(w->font());
+            if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && label->pixmap().isNull()) {
+                text = label->text();
+                const QRect inside = label->contentsRect();
+                if (label->wordWrap()) {
+                    tooLow = metrics.boundingRect(inside, Qt::TextWordWrap, text).height() > inside.height();
+                } else {
+                    needed = metrics.horizontalAdvance(text);
+                    room = inside.width();
+                    tooLow = metrics.height() > inside.height();
+                }
+            } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+                text = check->text();
+                needed = check->sizeHint().width();
+                room = check->width();
+            } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+                text = button->text();
+                needed = metrics.horizontalAdvance(QtText::WithoutMnemonic(QtText::FromQ(text))) + 8;
+                room = button->width();
+            }
+            if (text.isEmpty()) {
+                continue;
+            }
+            EXPECT_LE(needed, room) << id << " (" << language << "): \"" << Utf8(text) << "\" is too wide";
+            EXPECT_FALSE(tooLow) << id << " (" << language << "): \"" << Utf8(text) << "\" is too low";
+        }
+        dlg.DestroyWindow();
+    }
+    QApplication::setFont(desktop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QtTemplates,

@@ -171,6 +171,16 @@ private:
         m_label->setToolTip(shown != text ? text : QString());
     }
 
+    // One line of the static's own font at least: a larger font than the dialog's (the copy
+    // window's company names) would lose the bottom of its letters.
+    QSize PixelSize(const QRect& mapped) const override {
+        if (m_label->wordWrap() || (Model()->GetStyle() & Style::kIcon)) {
+            return mapped.size();
+        }
+        const int margins = m_label->contentsMargins().top() + m_label->contentsMargins().bottom();
+        return QSize(mapped.width(), std::max(mapped.height(), m_label->fontMetrics().height() + margins));
+    }
+
     QPointer<QLabel> m_label;
 };
 

@@ -78,7 +78,10 @@ QFont ToQFont(const LOGFONT& font) {
         !face.EqualsNoCase("Sans Serif")) {
         q.setFamily(ToQ(face));
     }
-    q.setPointSizeF(font.pointTenths / 10.0);
+    // The templates are drawn for an 8-point dialog font: every size follows the desktop's.
+    const double desktop = QApplication::font().pointSizeF();
+    const double scale = desktop > 0 ? desktop / 8.0 : 1.0;
+    q.setPointSizeF(font.pointTenths / 10.0 * scale);
     q.setWeight(font.weight >= 600 ? QFont::Bold : QFont::Normal);
     q.setItalic(font.italic);
     return q;

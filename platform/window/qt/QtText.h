@@ -23,7 +23,7 @@ QString WithoutMnemonic(const Chaine& text);
 // The letter after the single "&" of a text, or 0.
 char Mnemonic(const Chaine& text);
 // The desktop font for a model font; the faces of Windows' dialogs map to the desktop's
-// user-interface face.
+// user-interface face, and sizes follow the desktop's font size (8 points stand for it).
 QFont ToQFont(const LOGFONT& font);
 // Windows' dialog base units of a font: the average character width (of the 52 letters) and the
 // height, in pixels.
