@@ -1,11 +1,14 @@
 #include "operations/QelCopyFolder.h"
 
+#include <sys/stat.h>
+
 #include "foundation/CaseFolding.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelPath.h"
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderJournal.h"
 #include "outside/rizar32/FileIterator.h"
+#include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/NativeStat.h"
 #include "platform/QelFile.h"
@@ -36,8 +39,15 @@ Chaine ReplaceNoCase(const Chaine& text, const Chaine& what, const Chaine& with)
 
 // How `name` is spelled in `directory` (found ignoring case); `name` itself when it is not there.
 Chaine OnDiskName(const Chaine& directory, const Chaine& name) {
-    const std::string found = NativePath::FindNoCase(NativePath::ToNative(directory), name.ToUtf8());
-    return found.empty() ? name : NativePath::FromNative(found);
+    const std::string found =
+        NativePath::FindNoCase(NativePath::ToNative(directory), NativePath::AsWritten(name));
+    return found.empty() ? name : NativePath::FromNativeName(found);
+}
+
+// A path with each of its existing components spelled as on disk.
+Chaine OnDiskPath(const Chaine& path) {
+    const std::string native = NativePath::ToNative(path);
+    return native.empty() ? path : NativePath::FromNativeName(native);
 }
 
 }  // namespace
@@ -126,13 +136,38 @@ bool QelCopyFolder::GetSourceNames(const Chaine& directory, const Chaine& patter
     it.IncludeFolders(true);
     it.SetDepth(1);
     it.SetRoot(directory);
-    for (const Chaine& path : it.GetFiles()) {
+    const std::vector<Chaine> found = it.GetFiles();
+    if (!ListedAll(it)) {
+        return false;
+    }
+    for (const Chaine& path : found) {
         const Chaine relative = GetSubPath(path, directory);
         // Names of the folder directory itself: what lies deeper follows its directory, and
         // listing it apart would process it twice.
-        if (!relative.IsEmpty() && relative.FindOneOf("\\/") < 0) {
-            result.Set(relative, relative);
+        if (relative.IsEmpty() || relative.FindOneOf("\\/") >= 0) {
+            continue;
         }
+        // The names of a folder's entries ignore case, as on Windows: two entries that differ
+        // only in case cannot both be one of them, and neither may be dropped.
+        const int at = result.Find(relative);
+        if (at >= 0 && result.GetKeyAt(at) != relative) {
+            SetLastError(static_cast<int>(ERROR_FILE_EXISTS),
+                         QelPath::Join(directory, result.GetKeyAt(at)) + "/" + path, nullptr);
+            return false;
+        }
+        result.Set(relative, relative);
+    }
+    return true;
+}
+
+bool QelCopyFolder::ListedAll(const FileIterator& it) {
+    if (it.Error() != 0) {
+        SetLastError(static_cast<int>(it.Error()), it.ErrorPath(), nullptr);
+        return false;
+    }
+    if (!it.SpecialPath().IsEmpty()) {
+        SetLastError(static_cast<int>(kSpecialFileError), it.SpecialPath(), nullptr);
+        return false;
     }
     return true;
 }
@@ -172,16 +207,26 @@ bool QelCopyFolder::GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau
     for (const auto& entry : names) {
         const Chaine path = QelPath::Join(sourceDir, entry.first);
         objects.Add(path);
-        if (!QelPath::FileExists(path)) {
-            FileIterator it;
-            it.AddNameInclude("*.*");
-            it.AddNameExclude("*.lkf");
-            it.AddNameExclude("*.lck");
-            it.IncludeFolders(true);
-            it.SetRoot(path);
-            for (const Chaine& inside : it.GetFiles()) {
-                objects.Add(inside);
-            }
+        std::string native;
+        struct stat status {};
+        if (StatNative(path, native, status, true) && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+            SetLastError(static_cast<int>(kSpecialFileError), path, nullptr);
+            return false;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            continue;  // a file, or a name of the folder that is missing
+        }
+        FileIterator it;
+        it.AddNameInclude("*.*");
+        it.AddNameExclude("*.lkf");
+        it.AddNameExclude("*.lck");
+        it.IncludeFolders(true);
+        it.SetRoot(path);
+        for (const Chaine& inside : it.GetFiles()) {
+            objects.Add(inside);
+        }
+        if (!ListedAll(it)) {
+            return false;
         }
     }
     return true;
@@ -212,7 +257,33 @@ bool QelCopyFolder::SamePath(const Chaine& a, const Chaine& b) {
     Chaine right = b;
     left.Replace('/', '\\');
     right.Replace('/', '\\');
-    return left.EqualsNoCase(right.View());
+    return left == right;
+}
+
+void QelCopyFolder::SpellAsOnDisk() {
+    const Chaine source = OnDiskPath(m_SourceFolder.GetIniPath());
+    Chaine dest = OnDiskPath(m_DestFolder.GetIniPath());
+    // Another application's folder in the same directory, reached another way: one spelling, so
+    // that the files both share are locked once.
+    if (SameDirectory(QelPath::DirectoryPart(source), QelPath::DirectoryPart(dest))) {
+        dest = QelPath::DirectoryPart(source) + QelPath::FileName(dest);
+    }
+    m_SourceFolder = QelFolder(source);
+    m_DestFolder = QelFolder(dest);
+}
+
+void QelCopyFolder::SpellAsAtDestination(FDictionnaryNoCase<Chaine>& names) {
+    Chaine destDir;
+    m_DestFolder.GetFolderDirPath(destDir);
+    if (!QelPath::DirectoryExists(destDir)) {
+        return;
+    }
+    for (int i = 0; i < names.GetSize(); ++i) {
+        Chaine& value = names.GetValueAt(i);
+        if (value.FindOneOf("\\/") < 0) {
+            value = OnDiskName(destDir, value);
+        }
+    }
 }
 
 bool QelCopyFolder::SameDirectory(const Chaine& a, const Chaine& b) {

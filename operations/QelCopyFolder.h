@@ -41,10 +41,12 @@
 
 #include "folder/QelFolder.h"
 #include "foundation/Chaine.h"
+#include "foundation/FDictionnary.h"
 #include "foundation/FDictionnaryNoCase.h"
 #include "foundation/PTableau.h"
 
 class CWnd;
+class FileIterator;
 class QelCopyFolderDlg;
 class QelCopyFolderJournal;
 class QelCopyWorkers;
@@ -52,6 +54,11 @@ class QelFile;
 
 class QelCopyFolder {
 public:
+    // The error of a run that meets a named pipe, a socket or a device in the folder: such a
+    // file cannot be copied (an open of it may wait for ever), so the run refuses it, naming
+    // it, before anything is written.
+    static constexpr unsigned kSpecialFileError = 50;  // ERROR_NOT_SUPPORTED
+
     explicit QelCopyFolder(CWnd* parent = nullptr);
     QelCopyFolder(const QelCopyFolder& other);
     QelCopyFolder& operator=(const QelCopyFolder& other);
@@ -129,8 +136,17 @@ protected:
     void ReleaseLocks(bool succeeded, QelCopyFolderDlg* dialog);
 
 private:
-    // The same path ignoring case, "\\" and "/" being the same separator.
+    // The same path, "\\" and "/" being the same separator. A run names every path as it is
+    // spelled on disk, so that case tells two files apart.
     static bool SamePath(const Chaine& a, const Chaine& b);
+    // Whether the walk saw everything: false, with the error recorded, when a directory could
+    // not be read (its code, often 5) or an entry is neither a file nor a directory.
+    bool ListedAll(const FileIterator& it);
+    // The source and destination descriptor paths as spelled on disk, as far as they exist.
+    void SpellAsOnDisk();
+    // The names of the folder's entries at an existing destination as spelled there, found
+    // ignoring case: the folder's own names (descriptor, record, fiscal years) merge into it.
+    void SpellAsAtDestination(FDictionnaryNoCase<Chaine>& names);
     // The same directory however spelled (another case, relative, through a link): the same
     // path, or the same device and inode.
     static bool SameDirectory(const Chaine& a, const Chaine& b);
@@ -163,9 +179,9 @@ private:
     int m_nLastError = 0;
     Chaine m_sLastErrorFile;
     FDictionnaryNoCase<Chaine> m_ExtraSourceNames;
-    FDictionnaryNoCase<std::shared_ptr<QelFile>> m_LockHandles;
+    FDictionnary<std::shared_ptr<QelFile>> m_LockHandles;
     PTableau<Chaine> m_CreatedObjects;
-    FDictionnaryNoCase<int> m_CreatedIndex;
+    FDictionnary<int> m_CreatedIndex;
     Chaine m_sSourceAppName;
     Chaine m_sDestShortName;
     Chaine m_sDestAppLabel;
@@ -173,7 +189,7 @@ private:
 
     // The directories that locking found or made in this run, so that the files of one
     // directory do not each test it again.
-    FDictionnaryNoCase<bool> m_KnownDirs;
+    FDictionnary<bool> m_KnownDirs;
 
     // What the running operation wrote at the destination, for its undo.
     std::shared_ptr<QelCopyFolderJournal> m_journal;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/Chaine.h"
-#include "foundation/FDictionnaryNoCase.h"
+#include "foundation/FDictionnary.h"
 
 class QelCopyFolderJournal {
 public:
@@ -43,5 +43,5 @@ private:
     bool m_hadExercice0 = false;
     std::string m_descriptorBytes;
     // Destination path -> the path its earlier file was renamed to (empty: none was there).
-    FDictionnaryNoCase<Chaine> m_written;
+    FDictionnary<Chaine> m_written;
 };

@@ -9,12 +9,12 @@
 #include "foundation/QelPath.h"
 #include "operations/QelCopyFolder.h"
 #include "operations/QelCopyFolderDlg.h"
-#include "operations/QelCopyFolderFault.h"
 #include "operations/QelCopyFolderJournal.h"
 #include "operations/QelCopyWorkers.h"
 #include "outside/rizar32/QelFileFunctions.h"
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/LastError.h"
+#include "platform/NativePath.h"
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
 #include "platform/QelOpenFileLimit.h"
@@ -106,14 +106,18 @@ bool QelCopyFolder::Do(bool move) {
 }
 
 bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
+    SpellAsOnDisk();
     FDictionnaryNoCase<Chaine> names;
-    if (!GetSourceNames(names)) {
-        return false;
-    }
     PTableau<Chaine> objects;
-    if (!GetSourceObjects(names, objects)) {
+    // A folder that cannot be seen whole is not copied in part: a directory that cannot be
+    // listed, an entry that cannot be copied, two entries that a Windows name cannot tell apart.
+    if (!GetSourceNames(names) || !GetSourceObjects(names, objects)) {
+        if (m_nLastError != 0 && dialog != nullptr) {
+            dialog->ShowError(m_nLastError, m_sLastErrorFile);
+        }
         return false;
     }
+    SpellAsAtDestination(names);
     const int count = objects.GetSize();
     if (dialog != nullptr) {
         dialog->SetRange(0, count);
@@ -132,6 +136,9 @@ bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
         return false;
     }
 
+    // The folder's files go by the names read on disk: no name stands for another of
+    // another case, whatever was taken or put back already.
+    std::optional<NativePath::ExactNames> exact(std::in_place);
     bool ok = FitsOpenFileLimit(objects, dialog);
     if (ok && dialog != nullptr) {
         dialog->ShowBusy();
@@ -169,7 +176,8 @@ bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
         }
         if (ok) {
             // The new identity is written into files that may still be locked (those kept
-            // at an existing destination).
+            // at an existing destination); the folder finds its own names ignoring case.
+            exact.reset();
             Chaine infos;
             if (m_DestFolder.GetInfosPath(infos)) {
                 UnlockFile(infos, nullptr);
@@ -181,6 +189,7 @@ bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
                 SetLastError(LastPlatformError(ERROR_CANNOT_MAKE), destDescriptor, dialog);
                 ok = false;
             }
+            exact.emplace();
         }
     }
 
@@ -335,19 +344,15 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
             return false;
         }
     } else {
-        const unsigned fault = QelCopyFolderFault::Check(from, to);
-        if (fault == 0 && placeholder && m_workers != nullptr) {
+        if (placeholder && m_workers != nullptr) {
             m_workers->Submit(object, [from, to, held] { return CopyOntoPlaceholder(from, to, held); });
             return true;  // TakeCopies ends it
         }
-        int code = static_cast<int>(fault);
-        if (fault == 0) {
-            if (placeholder) {
-                code = static_cast<int>(CopyOntoPlaceholder(from, to, held));
-            } else if (!(move ? SafeMoveFileEx(from, to, 3) != 0
-                              : QelFileSystem::CopyFile(from, to, false))) {
-                code = LastPlatformError();
-            }
+        int code = 0;
+        if (placeholder) {
+            code = static_cast<int>(CopyOntoPlaceholder(from, to, held));
+        } else if (!(move ? SafeMoveFileEx(from, to, 3) != 0 : QelFileSystem::CopyFile(from, to, false))) {
+            code = LastPlatformError();
         }
         held.reset();
         if (!EndWrite(from, to, placeholder, undo, code, dialog)) {

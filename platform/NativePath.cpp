@@ -18,6 +18,41 @@ bool Exists(const std::string& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
+// The escapes of FromNativeName: a character of a name that Windows-1252 cannot hold, in UTF-8;
+// one byte as it is.
+constexpr char kCharacterEscape = '\x01';
+constexpr char kByteEscape = '\x02';
+constexpr const char* kEscapes = "\x01\x02";
+
+int HexValue(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// The bytes of a UTF-8 sequence by its lead byte (1 for anything else).
+std::size_t SequenceLength(unsigned char lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// The length of the well-formed UTF-8 sequence of two to four bytes that `text` starts with; 0
+// when it starts with none (a stray byte, an overlong form, a surrogate, past U+10FFFF).
+std::size_t ValidSequence(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t n = SequenceLength(lead);
+    if (n == 1 || lead > 0xF4 || text.size() < n) {
+        return 0;
+    }
+    char32_t cp = lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if ((c & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    return cp < kMinimum[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ? 0 : n;
+}
+
 }  // namespace
 
 std::string FindNoCase(const std::string& directory, std::string_view name) {
@@ -84,18 +119,87 @@ std::string AsWritten(const Chaine& path) {
     if (HasNoMapping(path)) {
         return {};
     }
-    std::string utf8 = CodePage::Utf8From1252(path.View());
-    for (char& c : utf8) {
-        if (c == '\\') {
-            c = '/';
+    const std::string_view family = path.View();
+    if (family.find_first_of(kEscapes) == std::string_view::npos) {
+        std::string utf8 = CodePage::Utf8From1252(family);
+        for (char& c : utf8) {
+            if (c == '\\') {
+                c = '/';
+            }
+        }
+        return utf8;
+    }
+    // Names carried from the disk: the escaped bytes go back as they were.
+    std::string utf8;
+    utf8.reserve(family.size() + family.size() / 4);
+    for (std::size_t i = 0; i < family.size(); ++i) {
+        const char c = family[i];
+        if (c == kCharacterEscape && i + 1 < family.size()) {
+            const std::size_t n =
+                std::min(SequenceLength(static_cast<unsigned char>(family[i + 1])), family.size() - i - 1);
+            utf8.append(family.substr(i + 1, n));
+            i += n;
+        } else if (c == kByteEscape && i + 2 < family.size() && HexValue(family[i + 1]) >= 0 &&
+                   HexValue(family[i + 2]) >= 0) {
+            utf8 += static_cast<char>(HexValue(family[i + 1]) * 16 + HexValue(family[i + 2]));
+            i += 2;
+        } else if (c == '\\') {
+            utf8 += '/';
+        } else {
+            utf8 += CodePage::Utf8From1252(family.substr(i, 1));
         }
     }
     return utf8;
 }
 
+Chaine FromNativeName(std::string_view native) {
+    std::string family;
+    family.reserve(native.size());
+    for (std::size_t i = 0; i < native.size();) {
+        const auto b = static_cast<unsigned char>(native[i]);
+        const std::size_t n = b < 0x80 ? 1 : ValidSequence(native.substr(i));
+        if (n <= 1) {
+            if (n == 0 || b == 0x01 || b == 0x02 || b == '\\' || b == ':') {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                family += kByteEscape;
+                family += kHex[b >> 4];
+                family += kHex[b & 15];
+            } else {
+                family += static_cast<char>(b);
+            }
+            ++i;
+            continue;
+        }
+        const std::string_view character = native.substr(i, n);
+        const auto single = CodePage::Utf8To1252Exact(character);
+        if (single && single->size() == 1 && CodePage::Utf8From1252(*single) == character) {
+            family += *single;
+        } else {
+            family += kCharacterEscape;
+            family.append(character);
+        }
+        i += n;
+    }
+    return Chaine(family);
+}
+
+namespace {
+thread_local int t_exactNames = 0;
+}  // namespace
+
+ExactNames::ExactNames() {
+    ++t_exactNames;
+}
+ExactNames::~ExactNames() {
+    --t_exactNames;
+}
+bool ExactNames::Active() noexcept {
+    return t_exactNames > 0;
+}
+
 std::string ToNative(const Chaine& path) {
     std::string utf8 = AsWritten(path);
-    if (utf8.empty() || Exists(utf8)) {
+    if (utf8.empty() || ExactNames::Active() || Exists(utf8)) {
         return utf8;
     }
     // Start below the deepest directory that exists as written (usually the parent, so a new

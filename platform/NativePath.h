@@ -33,6 +33,27 @@ bool HasNoMapping(const Chaine& path) noexcept;
 // The family form of an on-disk path (UTF-8 to Windows-1252, "/" kept).
 Chaine FromNative(std::string_view native);
 
+// The exact family form of names read from the disk ("/" kept between them), which AsWritten
+// turns back into the same bytes: a folder's files are carried under their own names even where
+// Windows-1252 cannot hold them. What it holds stays as it is; every other character (outside
+// the code page, written decomposed, ...) becomes byte 0x01 followed by its UTF-8 bytes, and a
+// byte that is no UTF-8 or would read as a separator ("\\", ":") or as an escape (0x01, 0x02)
+// becomes 0x02 followed by the byte in two hexadecimal digits. Neither 0x01 nor 0x02 can be
+// part of a Windows name, and no escape holds a separator.
+Chaine FromNativeName(std::string_view native);
+
+// While one lives on a thread, that thread's paths are taken exactly as written: no component
+// is looked up ignoring case. An engine that carries a folder's files by the names it read on
+// disk holds one, so that "data.dat" never stands for "DATA.dat" once one of them is gone.
+class ExactNames {
+public:
+    ExactNames();
+    ~ExactNames();
+    ExactNames(const ExactNames&) = delete;
+    ExactNames& operator=(const ExactNames&) = delete;
+    static bool Active() noexcept;
+};
+
 // The name of an entry of `directory` (native) equal to `name` (UTF-8) ignoring case, or an
 // empty string when there is none. An exact match is preferred. The names of the directories
 // searched last are remembered while the directories stay unchanged (DirectoryNameCache.h).
@@ -45,6 +66,9 @@ bool CallOnNative(const Chaine& path, std::string& native, Call call) {
         return true;
     }
     const int err = errno;
+    if (ExactNames::Active()) {
+        return false;
+    }
     std::string resolved = ToNative(path);
     if (resolved == native) {
         errno = err;  // the same path again would fail the same way

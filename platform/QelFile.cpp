@@ -13,6 +13,7 @@
 #include "platform/DirectoryNameCache.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/QelFileFault.h"
 #include "platform/QelOpenFileLimit.h"
 
 namespace {
@@ -63,6 +64,9 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     QelOpenFileLimit::RaiseOnce();
     if (path.IsEmpty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    if (const unsigned fault = QelFileFault::Check(QelFileFault::Step::Open, path); fault != 0) {
+        return QelFail(fault);
     }
     if (disposition == Disposition::TruncateExisting && (access & GenericWrite) == 0) {
         return QelFail(ERROR_INVALID_PARAMETER);

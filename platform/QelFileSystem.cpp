@@ -20,6 +20,7 @@
 #include "platform/NativePath.h"
 #include "platform/NativeStat.h"
 #include "platform/QelFile.h"
+#include "platform/QelFileFault.h"
 #include "platform/QelLeftovers.h"
 #include "platform/QelOpenFileLimit.h"
 #include "platform/QelTemporaryFile.h"
@@ -92,6 +93,12 @@ bool CopyContents(int in, dev_t device, int out, off_t size) {
         }
         at += n;
     }
+}
+
+// Whether the fault seam makes this step fail (with its code as the last error).
+bool Faulted(QelFileFault::Step step, const Chaine& path) {
+    const unsigned code = QelFileFault::Check(step, path);
+    return code != 0 && !QelFail(code);
 }
 
 bool Succeed() {
@@ -256,6 +263,9 @@ bool IsFile(const Chaine& path) {
 }
 
 bool CreateDirectory(const Chaine& path) {
+    if (Faulted(QelFileFault::Step::CreateDirectory, path)) {
+        return false;
+    }
     const std::string native = NativePath::ToNative(path);
     if (native.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
@@ -269,6 +279,9 @@ bool CreateDirectory(const Chaine& path) {
 }
 
 bool RemoveDirectory(const Chaine& path) {
+    if (Faulted(QelFileFault::Step::RemoveDirectory, path)) {
+        return false;
+    }
     const std::string native = NativePath::ToNative(path);
     if (native.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
@@ -292,6 +305,9 @@ bool RemoveDirectory(const Chaine& path) {
 }
 
 bool DeleteFile(const Chaine& path) {
+    if (Faulted(QelFileFault::Step::Delete, path)) {
+        return false;
+    }
     std::string native;
     struct stat st {};
     if (!StatNative(path, native, st, false)) {
@@ -312,6 +328,9 @@ bool DeleteFile(const Chaine& path) {
 }
 
 bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
+    if (Faulted(QelFileFault::Step::Read, from) || Faulted(QelFileFault::Step::Write, to)) {
+        return false;
+    }
     QelOpenFileLimit::RaiseOnce();
     const std::string source = NativePath::ToNative(from);
     const std::string target = NativePath::ToNative(to);
@@ -322,6 +341,9 @@ bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
 }
 
 bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held) {
+    if (Faulted(QelFileFault::Step::Read, from) || Faulted(QelFileFault::Step::Write, to)) {
+        return false;
+    }
     QelOpenFileLimit::RaiseOnce();
     struct stat kept {};
     if (held != nullptr && held->IsOpen() && ::fstat(held->Descriptor(), &kept) == 0 &&
@@ -385,6 +407,9 @@ bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held
 }
 
 bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
+    if (Faulted(QelFileFault::Step::Rename, from)) {
+        return false;
+    }
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
     std::string source;
     struct stat src {};
@@ -451,6 +476,9 @@ bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
 }
 
 bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& keepPermissionsOf) {
+    if (Faulted(QelFileFault::Step::Write, path)) {
+        return false;
+    }
     const std::string target = NativePath::ToNative(path);
     if (target.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);

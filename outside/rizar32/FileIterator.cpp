@@ -4,69 +4,90 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "foundation/CaseFolding.h"
 #include "foundation/QelPath.h"
+#include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelDirectorySearch.h"
+#include "platform/QelFileFault.h"
 
 namespace {
 
 struct Entry {
-    Chaine name;         // family form
+    Chaine name;         // family form, exact (NativePath::FromNativeName)
     std::string native;  // on-disk name
     bool folder = false;
     bool link = false;
+    bool special = false;  // neither a file nor a directory (a pipe, a socket, a device)
 };
 
-std::vector<Entry> ReadDirectory(const std::string& dir) {
-    std::vector<Entry> entries;
+bool IsSpecial(mode_t mode) {
+    return !S_ISREG(mode) && !S_ISDIR(mode);
+}
+
+// The entries of `dir`; false with errno when it cannot be read (all of it).
+bool ReadDirectory(const std::string& dir, std::vector<Entry>& entries) {
+    entries.clear();
     DIR* d = ::opendir(dir.c_str());
     if (!d) {
-        return entries;
+        return false;
     }
+    errno = 0;
     while (const dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) {
             continue;
         }
         Entry entry;
         entry.native = e->d_name;
-        entry.name = NativePath::FromNative(entry.native);
+        entry.name = NativePath::FromNativeName(entry.native);
         const std::string full = dir + "/" + entry.native;
         struct stat st {};
         if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
             if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
                 entry.link = true;
-                entry.folder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                const bool target = ::stat(full.c_str(), &st) == 0;
+                entry.folder = target && S_ISDIR(st.st_mode);
+                entry.special = target && IsSpecial(st.st_mode);
             } else {
                 entry.folder = S_ISDIR(st.st_mode);
+                entry.special = IsSpecial(st.st_mode);
             }
         } else {
             entry.folder = e->d_type == DT_DIR;
+            entry.special = e->d_type != DT_DIR && e->d_type != DT_REG;
         }
         entries.push_back(std::move(entry));
+        errno = 0;
     }
+    const int err = errno;
     ::closedir(d);
+    if (err != 0) {
+        errno = err;
+        return false;
+    }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         const int c = CaseFolding::Compare(a.name.View(), b.name.View());
         return c != 0 ? c < 0 : a.native < b.native;
     });
-    return entries;
+    return true;
 }
 
 }  // namespace
 
+struct FileIterator::Frame {
+    Chaine family;
+    std::string native;
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    int level = 0;  // 0 for the root
+};
+
 struct FileIterator::Walk {
-    struct Frame {
-        Chaine family;
-        std::string native;
-        std::vector<Entry> entries;
-        std::size_t next = 0;
-        int level = 0;  // 0 for the root
-    };
     std::vector<Frame> stack;
 };
 
@@ -112,13 +133,17 @@ bool FileIterator::Excluded(const Chaine& name) const {
 
 bool FileIterator::GetFirst() {
     m_walk = std::make_unique<Walk>();
+    m_error = 0;
+    m_errorPath.Empty();
+    m_special.Empty();
     m_current.Empty();
     m_currentIsFolder = false;
     if (!m_root.IsEmpty()) {
         const std::string native = NativePath::ToNative(m_root);
         struct stat st {};
         if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            m_walk->stack.push_back({m_root, native, ReadDirectory(native), 0, 0});
+            m_walk->stack.push_back({m_root, native, {}, 0, 0});
+            Read(m_walk->stack.back());
         }
     }
     return GetNext();
@@ -130,7 +155,7 @@ bool FileIterator::GetNext() {
     }
     auto& stack = m_walk->stack;
     while (!stack.empty()) {
-        Walk::Frame& frame = stack.back();
+        Frame& frame = stack.back();
         if (frame.next == frame.entries.size()) {
             stack.pop_back();
             continue;
@@ -141,11 +166,14 @@ bool FileIterator::GetNext() {
         }
         const Chaine path = QelPath::Join(frame.family, entry.name);
         const bool listed = (!entry.folder || m_folders) && Included(entry.name);
+        if (entry.special && listed && m_special.IsEmpty()) {
+            m_special = path;
+        }
         if (entry.folder && !entry.link && (m_depth == 0 || frame.level < m_depth)) {
             std::string native = frame.native + "/" + entry.native;
-            std::vector<Entry> entries = ReadDirectory(native);
             const int level = frame.level + 1;  // `frame` is not used after the push
-            stack.push_back({path, std::move(native), std::move(entries), 0, level});
+            stack.push_back({path, std::move(native), {}, 0, level});
+            Read(stack.back());
         }
         if (listed) {
             m_current = path;
@@ -156,6 +184,17 @@ bool FileIterator::GetNext() {
     m_current.Empty();
     m_currentIsFolder = false;
     return false;
+}
+
+void FileIterator::Read(Frame& frame) {
+    const unsigned fault = QelFileFault::Check(QelFileFault::Step::List, frame.family);
+    if (fault == 0 && ReadDirectory(frame.native, frame.entries)) {
+        return;
+    }
+    if (m_error == 0) {
+        m_error = fault != 0 ? fault : QelErrorFromErrno(errno);
+        m_errorPath = frame.family;
+    }
 }
 
 std::vector<Chaine> FileIterator::GetFiles() {

@@ -19,8 +19,13 @@
 // - Symbolic links are listed as what they point to (a dangling link as a file) and never
 //   entered, so a walk cannot loop.
 // - Full paths are the root joined with the relative path, "\" between the parts (QelPath::Join).
-// - A root that does not exist, is not a directory or cannot be read yields nothing, as does a
-//   sub-directory that cannot be read.
+// - A root that does not exist or is not a directory yields nothing. A directory that cannot be
+//   read (the root or one below it) yields nothing of its own and is remembered: Error() and
+//   ErrorPath() tell the first one, so that a caller who must see everything can refuse.
+// - Names are the exact family form of the names on disk (NativePath::FromNativeName), so that
+//   a name Windows-1252 cannot hold still designates its own file.
+// - SpecialPath() is the first listed entry that is neither a file nor a directory (a named
+//   pipe, a socket, a device), which no copy may open.
 
 #include <memory>
 #include <vector>
@@ -54,8 +59,17 @@ public:
     // Whether `name` matches `pattern` by the rules above.
     static bool Matches(const char* pattern, const char* name);
 
+    // Of the last walk: the platform's error code for the first directory that could not be
+    // read (0: none) and its path; the first listed entry that is neither a file nor a directory.
+    unsigned Error() const { return m_error; }
+    const Chaine& ErrorPath() const { return m_errorPath; }
+    const Chaine& SpecialPath() const { return m_special; }
+
 private:
     struct Walk;
+    struct Frame;
+    // Reads a frame's directory, remembering the first failure.
+    void Read(Frame& frame);
     bool Included(const Chaine& name) const;
     bool Excluded(const Chaine& name) const;
 
@@ -67,4 +81,7 @@ private:
     std::unique_ptr<Walk> m_walk;
     Chaine m_current;
     bool m_currentIsFolder = false;
+    unsigned m_error = 0;
+    Chaine m_errorPath;
+    Chaine m_special;
 };

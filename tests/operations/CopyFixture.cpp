@@ -19,6 +19,8 @@ Tree Snapshot(const fs::path& root) {
         const std::string relative = fs::relative(entry.path(), root).string();
         if (entry.is_directory()) {
             tree[relative] = "<dir>";
+        } else if (!entry.is_regular_file()) {
+            tree[relative] = "<special>";  // a named pipe would block the read
         } else {
             std::ifstream in(entry.path(), std::ios::binary);
             std::ostringstream bytes;

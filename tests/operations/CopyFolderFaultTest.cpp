@@ -4,8 +4,10 @@
 
 #include <sys/resource.h>
 
-#include "operations/QelCopyFolderFault.h"
+#include <mutex>
+
 #include "platform/LastError.h"
+#include "platform/QelFileFault.h"
 #include "tests/operations/CopyFixture.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/support/SmallDisk.h"
@@ -14,25 +16,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Fails the n-th file write (and every later one of the same target) with `code`.
+// Fails the n-th file write or rename (and every later one of the same file) with `code`.
 class FaultAt {
 public:
     FaultAt(int n, unsigned code) {
-        QelCopyFolderFault::Set([this, n, code](const Chaine&, const Chaine& to) -> unsigned {
+        QelFileFault::Set([this, n, code](QelFileFault::Step step, const Chaine& path) -> unsigned {
+            if (step != QelFileFault::Step::Write && step != QelFileFault::Step::Rename) {
+                return 0;
+            }
+            const std::lock_guard<std::mutex> lock(m_mutex);  // copies run on workers
             if (m_failed.empty() && ++m_writes < n) {
                 return 0;
             }
             if (m_failed.empty()) {
-                m_failed = to.Str();
+                m_failed = path.Str();
             }
-            return to.Str() == m_failed ? code : 0;
+            return path.Str() == m_failed ? code : 0;
         });
     }
-    ~FaultAt() { QelCopyFolderFault::Set(nullptr); }
+    ~FaultAt() { QelFileFault::Set(nullptr); }
     FaultAt(const FaultAt&) = delete;
     FaultAt& operator=(const FaultAt&) = delete;
 
 private:
+    std::mutex m_mutex;
     int m_writes = 0;
     std::string m_failed;
 };
@@ -138,16 +145,19 @@ TEST_F(FaultTest, AMoveWhoseUndoFailsLeavesEveryFileInOnePlaceOrTheOther) {
     const Chaine source = Folder("Acme");
     const Tree before = Snapshot(Dir("Acme"));
     const Chaine destDir = m_temp.Family("Beta");
-    int writes = 0;
+    int moves = 0;
     // The fifth move fails; every move back from the destination fails too.
-    QelCopyFolderFault::Set([&](const Chaine& from, const Chaine&) -> unsigned {
+    QelFileFault::Set([&](QelFileFault::Step step, const Chaine& from) -> unsigned {
+        if (step != QelFileFault::Step::Rename) {
+            return 0;
+        }
         if (from.StartsWith(destDir.View())) {
             return ERROR_ACCESS_DENIED;
         }
-        return ++writes == 5 ? ERROR_DISK_FULL : 0;
+        return ++moves == 5 ? ERROR_DISK_FULL : 0;
     });
     EXPECT_FALSE(Run(source, NewDescriptor("Beta"), true));
-    QelCopyFolderFault::Set(nullptr);
+    QelFileFault::Set(nullptr);
     EXPECT_EQ(m_copy.GetUndoFailures(), 4);
     EXPECT_EQ(m_copy.GetLastError(), 5);  // the undo's first error
     // The forward error, then one summary of the undo.

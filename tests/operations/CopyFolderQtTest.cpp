@@ -9,11 +9,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <string>
+#include <thread>
 
 #include "foundation/QelAppVariables.h"
 #include "operations/QelCopyFolder.h"
 #include "operations/QelCopyFolderDlg.h"
-#include "operations/QelCopyFolderFault.h"
+#include "platform/QelFileFault.h"
 #include "platform/window/qt/QtBackend.h"
 #include "platform/window/qt/QtText.h"
 #include "tests/support/TempDir.h"
@@ -51,9 +52,12 @@ TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
     ASSERT_FALSE(source.IsEmpty());
 
     Seen seen;
-    int writes = 0;
-    QelCopyFolderFault::Set([&](const Chaine&, const Chaine&) -> unsigned {
-        if (++writes != 3) {
+    // The new identity is written into the destination descriptor on this thread while the
+    // window still shows the run (the file copies are the workers').
+    const std::thread::id thread = std::this_thread::get_id();
+    QelFileFault::Set([&](QelFileFault::Step step, const Chaine& path) -> unsigned {
+        if (step != QelFileFault::Step::Write || std::this_thread::get_id() != thread ||
+            !path.EndsWith(".qbe") || seen.shown) {
             return 0;
         }
         QDialog* dialog = ShownDialog();
@@ -80,7 +84,7 @@ TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
     ASSERT_TRUE(copy.SetSource(QelFolder(source), "Alpha Comptabilit\xE9"));
     copy.SetDest(QelFolder(temp.Family("Beta/Beta.qbe")), false, "Beta", "Beta Gestion");
     const bool copied = copy.Copy();
-    QelCopyFolderFault::Set(nullptr);
+    QelFileFault::Set(nullptr);
 
     EXPECT_TRUE(copied) << copy.GetLastError();
     ASSERT_TRUE(seen.shown);

@@ -86,3 +86,38 @@ TEST(NativePathNames, AnExactNamePrevailsAndUnmappableNamesNeverMatchIgnoringCas
     EXPECT_EQ(Lookup(dir, "?"), "");
     EXPECT_EQ(Lookup(dir, "\xE4\xB8\xAD"), "\xE4\xB8\xAD");
 }
+
+// Names read from disk come back byte for byte, whatever the code page holds, and their family
+// form holds no separator of its own.
+TEST(NativePath, NamesFromTheDiskComeBackByteForByte) {
+    const std::string names[] = {
+        "plain.dat",
+        "caf\xC3\xA9.dat",  // held by Windows-1252
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA",         // not held
+        "e\xCC\x81",         // written decomposed
+        "\xE2\x84\xAB",      // a character that composes to another
+        "\xF0\x9F\x98\x80",  // four bytes
+        "raw\xFF\xC3",       // no UTF-8
+        "back\\slash:colon",
+        "\x01\x02escapes",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Chaine family = NativePath::FromNativeName(name);
+        EXPECT_EQ(NativePath::AsWritten(family), name);
+        EXPECT_EQ(family.FindOneOf("\\/:"), -1);
+        EXPECT_EQ(NativePath::AsWritten(Chaine("/dir/") + family + "/x"), "/dir/" + name + "/x");
+    }
+    EXPECT_EQ(NativePath::FromNativeName("caf\xC3\xA9.dat"), Chaine("caf\xE9.dat"));
+}
+
+// Within an ExactNames scope no name stands for another of another case.
+TEST(NativePath, ExactNamesLookNothingUpIgnoringCase) {
+    TempDir dir;
+    dir.Write("Infos.btr", "x");
+    const Chaine lower = dir.Family("infos.btr");
+    EXPECT_EQ(NativePath::ToNative(lower), (dir.Path() / "Infos.btr").string());
+    const NativePath::ExactNames exact;
+    EXPECT_EQ(NativePath::ToNative(lower), (dir.Path() / "infos.btr").string());
+}
