@@ -2,19 +2,24 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "catalogue/QelFoldersBrowser.h"
 #include "catalogue/QelFoldersMRU.h"
+#include "catalogue/QelFoldersWatch.h"
 #include "catalogue/QelRefreshObserver.h"
 #include "folder/QelFolder.h"
 #include "folder/QelFolderCatalogueHook.h"
 #include "foundation/FDictionnaryNoCase.h"
 #include "foundation/QelAppVariables.h"
+#include "foundation/QelPath.h"
 #include "foundation/QelProcessSingleton.h"
 #include "foundation/QelResources.h"
 #include "outside/btrieve/Btrieve.h"
+#include "platform/NativePath.h"
 #include "platform/QelEvent.h"
 #include "platform/QelPathOnDisk.h"
 #include "platform/QelRegistryDatabase.h"
@@ -256,11 +261,17 @@ QelDynFolders::~QelDynFolders() {
 void QelDynFolders::ThreadRefresh(const std::shared_ptr<CRefresh>& refresh) {
     CRefresh& r = *refresh;
     QelThread::SetCurrentPriority(QelThread::Priority::Lowest);
+    // Changes on disk wake the thread as a request does. A catalogue of no application has
+    // nothing to watch. The watch ends with the thread.
+    std::optional<QelFoldersWatch> watch;
+    if (r.catalogue.Applications().Size() > 0) {
+        watch.emplace([&r] { r.refreshRequest.Set(); });
+    }
     r.started.Set();
     DeclareCancellableThread(&r.cancel);
     while (!IsCancelledThread()) {
         if (!r.IsSuspended(true)) {
-            RefreshPass(r);
+            RefreshPass(r, watch ? &*watch : nullptr);
         }
         if (!IsCancelledThread()) {
             r.Notify([](QelRefreshObserver& o) { o.Waiting(); });
@@ -276,19 +287,53 @@ void QelDynFolders::ThreadRefresh(const std::shared_ptr<CRefresh>& refresh) {
     ExitCancellableThread();
 }
 
-void QelDynFolders::RefreshPass(CRefresh& r) {
+namespace {
+
+// The on-disk form of a directory, without a trailing separator.
+std::string WatchedForm(const Chaine& directory) {
+    std::string native = NativePath::ToNative(directory);
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+    }
+    return native;
+}
+
+// After a full pass: the roots searched and the entries' folder directories.
+void FollowOnDisk(QelFoldersWatch& watch, const QelFoldersBrowser& browser,
+                  const QelFoldersArray::CSnapshot& items) {
+    std::vector<std::string> roots;
+    for (int n = 1; n <= QelFoldersBrowser::kRootCount; ++n) {
+        if (!browser.Root(n).IsEmpty()) {
+            roots.push_back(WatchedForm(browser.Root(n)));
+        }
+    }
+    std::vector<std::string> directories;
+    for (unsigned i = 0; i < items.Size(); ++i) {
+        directories.push_back(WatchedForm(QelPath::DirectoryPart(Chaine(items[i]->Folder().GetIniPath()))));
+    }
+    watch.Watch(roots, directories);
+}
+
+}  // namespace
+
+void QelDynFolders::RefreshPass(CRefresh& r, QelFoldersWatch* watch) {
     IncRunning(1);
     r.Notify([](QelRefreshObserver& o) { o.PassStarted(); });
     QelFoldersBrowser browser;
     browser.Discover(r.catalogue);
     if (!IsCancelledThread() && !r.IsSuspended(false)) {
         const CSnapshot items = r.catalogue.Items(0, Chaine());
+        bool whole = true;
         for (unsigned i = 0; i < items.Size(); ++i) {
             if (IsCancelledThread() || r.IsSuspended(false)) {
+                whole = false;
                 break;
             }
             r.Notify([&](QelRefreshObserver& o) { o.EntryUpdating(*items[i]); });
             items[i]->UpdateFromDisk(false);
+        }
+        if (whole && watch != nullptr) {
+            FollowOnDisk(*watch, browser, items);
         }
     }
     r.Notify([](QelRefreshObserver& o) { o.PassEnded(); });

@@ -13,7 +13,9 @@
 //
 // A catalogue is filled from the recent-folders list when it is made. Its thread starts at
 // once, suspended; after Resume it makes a refresh pass (discovery on disk, then every entry
-// read from disk) at every request: Refresh, Resume, or the first fill of a folder control.
+// read from disk) at every request: Refresh, Resume, the first fill of a folder control, or a
+// change on disk in a directory it watches (QelFoldersWatch: the roots searched and the entries'
+// folder directories, as far as the cap on watches allows).
 // Requests that arrive during a pass give exactly one more pass. Suspend stops a pass after the
 // entry being read and makes the thread only acknowledge requests. The user interface never
 // waits for the thread: it polls change sets.
@@ -35,6 +37,7 @@
 #include "platform/QelCriticalSection.h"
 
 class QelFoldersMRU;
+class QelFoldersWatch;
 class QelRefreshObserver;
 
 class QelDynFolders : public QelFoldersArray, public QelCancellableThread {
@@ -93,7 +96,8 @@ private:
     static void IncRunning(int delta);
     // The thread's body; it holds the shared state for as long as it runs.
     static void ThreadRefresh(const std::shared_ptr<CRefresh>& refresh);
-    static void RefreshPass(CRefresh& refresh);
+    // One pass; after a whole one, the watch (null: none) follows the directories it read.
+    static void RefreshPass(CRefresh& refresh, QelFoldersWatch* watch);
 
     std::unique_ptr<QelFoldersMRU> m_recent;  // null for a catalogue of no application
     std::shared_ptr<CRefresh> m_refresh;      // events, suspend lock and flag, the thread's handle

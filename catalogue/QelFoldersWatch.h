@@ -1,0 +1,70 @@
+#pragma once
+// QelFoldersWatch: watches the directories where a catalogue's folders live, so that folders
+// changed on disk by another process show by themselves, without waiting for a refresh request.
+//
+// The refresh thread hands over, after each pass, the roots it searched and its entries'
+// folder directories; the watch follows them with one inotify watch per directory (never one per
+// file): the roots and the directories directly below them (where descriptors are searched, and
+// where a folder being made shows first), then the entries' directories in catalogue order. A
+// directory made in a root is watched at once, so a folder's files that arrive after its
+// directory are seen too. A change (a name made, removed or renamed, a file written) wakes the
+// catalogue once per burst: after a quiet moment, or after at most a second of continuous changes.
+//
+// The number of watches is capped: the per-user inotify limit is shared by all the user's
+// processes. Directories beyond the cap, and file systems that report no changes, are not
+// watched: their changes are seen at the next requested pass, as without a watch. When inotify
+// cannot be had at all the watch does nothing.
+//
+// Threads: the watch has its own thread, which reads the changes and calls `wake`; Watch may be
+// called from any one thread. Its lock is taken alone (it is never held while `wake` runs).
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QelFoldersWatch {
+public:
+    static constexpr unsigned kDefaultMaxWatches = 256;
+    // A burst ends after this long without a change, or this long after its first change.
+    static constexpr std::chrono::milliseconds kQuiet{200};
+    static constexpr std::chrono::milliseconds kLongestBurst{1000};
+
+    QelFoldersWatch(std::function<void()> wake, unsigned maxWatches = kDefaultMaxWatches);
+    ~QelFoldersWatch();
+    QelFoldersWatch(const QelFoldersWatch&) = delete;
+    QelFoldersWatch& operator=(const QelFoldersWatch&) = delete;
+
+    // Whether changes can be watched here at all.
+    bool IsActive() const { return m_fd >= 0; }
+    // Watches these directories (on-disk paths) and no others: the roots with the directories
+    // directly below them, then `directories`, as far as the cap allows. Missing directories and
+    // repeats are skipped.
+    void Watch(const std::vector<std::string>& roots, const std::vector<std::string>& directories);
+    // The number of directories watched, and whether one is.
+    unsigned Count() const;
+    bool IsWatched(const std::string& directory) const;
+
+private:
+    void Run();
+    // Reads the pending changes; true when one of them is worth a refresh.
+    bool ReadChanges();
+    // Adds a watch unless the cap is reached; the lock is held.
+    bool Add(const std::string& directory, bool root);
+    void Remove(int wd);
+
+    const std::function<void()> m_wake;
+    const unsigned m_maxWatches;
+    int m_fd = -1;    // the inotify instance
+    int m_stop = -1;  // an eventfd that ends the thread
+
+    mutable std::mutex m_lock;
+    std::map<int, std::string> m_byWatch;  // watch descriptor -> directory
+    std::map<std::string, int> m_byPath;
+    std::set<int> m_roots;  // watches of roots, whose new subdirectories are watched at once
+    std::thread m_thread;
+};
