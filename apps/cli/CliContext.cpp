@@ -1,5 +1,7 @@
 #include "apps/cli/CliContext.h"
 
+#include <sys/stat.h>
+
 #include "apps/cli/CliOutput.h"
 #include "apps/cli/CliStrings.h"
 #include "folder/QelFolder.h"
@@ -30,6 +32,14 @@ bool CliContext::ResolveFolder(const std::string& arg, Chaine& descriptor) const
     }
     CliOutput::FailResource(CliOutput::kFailed, CliStrings::kNoFolder, CliOutput::Shown(path));
     return false;
+}
+
+void KeepPrivacyOf(const Chaine& path) {
+    struct stat st {};
+    if (::stat(CliOutput::ToArg(path).c_str(), &st) == 0) {
+        const mode_t current = ::umask(0);
+        ::umask(current | (~st.st_mode & 077));
+    }
 }
 
 int CheckNotInUse(const QelFolder& folder) {

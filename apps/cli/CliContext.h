@@ -23,6 +23,11 @@ struct CliContext {
     Chaine DescriptorIn(const std::string& directoryArg) const;
 };
 
+// What this run makes is kept from the group or others as far as `path` (a folder directory or a
+// backup archive) is: a private folder's copy, backup and restore stay private. Only tightens
+// the process's umask.
+void KeepPrivacyOf(const Chaine& path);
+
 // CliOutput::kInUse with its message when the descriptor or the company record of the folder is
 // held by another program, else CliOutput::kOk.
 int CheckNotInUse(const QelFolder& folder);

@@ -11,10 +11,10 @@
 #include "apps/cli/CliReport.h"
 #include "apps/cli/CliStrings.h"
 #include "apps/cli/CliUsage.h"
+#include "foundation/CodePage.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelPath.h"
 #include "foundation/QelResources.h"
-#include "foundation/CodePage.h"
 #include "platform/CodePageRefusal.h"
 #include "platform/window/HeadlessBackend.h"
 

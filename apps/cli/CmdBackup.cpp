@@ -73,6 +73,7 @@ int Backup(const CliContext& context, int argc, char** argv, int first) {
     if (n < 0 || folder.GetExerciceDirPath(shortName, exerciceDir, n) == 0) {
         return FailResource(kFailed, CliStrings::kNoExercice, n);
     }
+    KeepPrivacyOf(QelPath::ParentDirectory(descriptor));
     errno = 0;
     if (const int result = folder.BackupExercice(archive, Chaine(), n, !args.Has("no-date")); result != 0) {
         return BackupFailure(folder, archive, result, errno);
@@ -109,6 +110,7 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
     if (!QelPath::FileExists(FromArg(args.Positional()[0]))) {
         return FailResource(kFailed, CliStrings::kRestoreUnreadable, FromArg(args.Positional()[0]));
     }
+    KeepPrivacyOf(FromArg(args.Positional()[0]));
     BackupRestore restore(args.Positional()[0], args.Positional()[1], args.Has("overwrite"));
     const BackupRestore::Result result = restore.Run();
     const Chaine detail = FromArg(restore.Detail());

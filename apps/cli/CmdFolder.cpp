@@ -1,4 +1,5 @@
 // Commands on what one folder stores: create, info, rename, password, exercice.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -196,7 +197,7 @@ struct CreationUndo {
 }  // namespace
 
 int Create(const CliContext& context, int argc, char** argv, int first) {
-    const CliArgs args(argc, argv, first, {"password", "demo"},
+    const CliArgs args(argc, argv, first, {"password", "demo", "private"},
                        {"company", "country", "version", "exercices"});
     int status = args.Check(1, "create");
     if (status != kOk) {
@@ -236,6 +237,14 @@ int Create(const CliContext& context, int argc, char** argv, int first) {
     }
 
     CreationUndo undo{directory, !QelPath::DirectoryExists(directory), {folder.GetIniPath()}};
+    if (args.Has("private")) {
+        // Everything made from here on is the owner's alone; the library keeps the modes of the
+        // files it rewrites.
+        ::umask(077);
+        if (!undo.directoryMade && ::chmod(ToArg(directory).c_str(), 0700) != 0) {
+            return FailResource(kFailed, CliStrings::kCreateFailed, Shown(directory));
+        }
+    }
     if (!sharedRecord) {
         undo.made.push_back(infosPath);
     }

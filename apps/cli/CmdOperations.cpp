@@ -58,6 +58,7 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
         return FailResource(kUsage, CliStrings::kBadValue, command, destination);
     }
 
+    KeepPrivacyOf(QelPath::ParentDirectory(source));
     // Like the applications' dialogs, the tool takes a destination in a directory still to be
     // made; what it made goes again when the run fails.
     const std::filesystem::path destParent =

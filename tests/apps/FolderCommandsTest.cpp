@@ -182,3 +182,41 @@ TEST_F(ToolTest, FolderInUseIsLeftAlone) {
     ExpectOneLineError(Run({"password", "samples/Martin", "set"}, "x\n"), 4, "en cours d'utilisation");
     EXPECT_EQ(Tree(Sample("Martin")), before);
 }
+
+TEST_F(ToolTest, APrivateFolderStaysPrivate) {
+    // Nothing below `root` may be open to the group or others.
+    const auto expectPrivate = [](const fs::path& root) {
+        SCOPED_TRACE(root.string());
+        ASSERT_TRUE(fs::exists(root));
+        EXPECT_EQ(fs::status(root).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none);
+        if (!fs::is_directory(root)) {
+            return;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            EXPECT_EQ(entry.status().permissions() & (fs::perms::group_all | fs::perms::others_all),
+                      fs::perms::none)
+                << entry.path();
+        }
+    };
+    ASSERT_EQ(
+        Run({"create", "private/Bernard", "--company", "Bernard", "--exercices", "2", "--private"}).status,
+        0);
+    expectPrivate(Dir("private/Bernard"));
+    // Rewrites by later runs (descriptor, company record), copies, moves, backups and restores.
+    ASSERT_EQ(Run({"rename", "private/Bernard", "Bernard & Fils"}).status, 0);
+    ASSERT_EQ(Run({"exercice", "private/Bernard", "1", "Exercice 2025"}).status, 0);
+    ASSERT_EQ(Run({"copy", "private/Bernard", "copies/Bernard"}).status, 0);
+    ASSERT_EQ(Run({"move", "copies/Bernard", "moved/Bernard"}).status, 0);
+    ASSERT_EQ(Run({"backup", "private/Bernard", "bernard.zip"}).status, 0);
+    ASSERT_EQ(Run({"restore", "bernard.zip", "restored/Bernard"}).status, 0);
+    expectPrivate(Dir("private/Bernard"));
+    expectPrivate(Dir("moved/Bernard"));
+    expectPrivate(Dir("restored/Bernard"));
+    expectPrivate(Dir("bernard.zip"));
+    // An existing directory is made private too.
+    fs::create_directories(Dir("open/Bernard"));
+    fs::permissions(Dir("open/Bernard"), fs::perms::all);
+    ASSERT_EQ(Run({"create", "open/Bernard", "--company", "Bernard", "--private"}).status, 0);
+    expectPrivate(Dir("open/Bernard"));
+}
