@@ -145,7 +145,12 @@ bool Engine(const fs::path& sourceDir, const fs::path& destDir, bool move) {
         return false;
     }
     engine.SetDest(QelFolder(Family(destDir / "Acme" / "Acme.qel")), false, "Alpha", "");
-    return move ? engine.Move() : engine.Copy();
+    if (!(move ? engine.Move() : engine.Copy())) {
+        std::fprintf(stderr, "the engine failed: error %d on %s\n", engine.GetLastError(),
+                     engine.GetLastErrorFile().ToUtf8().c_str());
+        return false;
+    }
+    return true;
 }
 
 // One side's places: before each run the last one's output goes, a fresh one is made (by
