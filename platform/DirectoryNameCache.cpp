@@ -45,9 +45,13 @@ struct Directory {
     struct stat status {};
     std::unordered_map<std::string, std::vector<std::string>> byKey;
 
+    // A name that replaced an entry of the same name is there once.
     void Add(std::string_view name) {
         if (const auto key = EntryKey(name)) {
-            byKey[*key].emplace_back(name);
+            std::vector<std::string>& names = byKey[*key];
+            if (std::find(names.begin(), names.end(), name) == names.end()) {
+                names.emplace_back(name);
+            }
         }
     }
     void Remove(std::string_view name) {
@@ -233,10 +237,19 @@ void NoteRemoved(const std::string& directory, const struct stat& before, std::s
     Note(directory, before, [&](Directory& d) { d.Remove(name); });
 }
 
-Change::Change(const std::string& path) {
+namespace {
+
+// The directory and the name of the entry at `path`.
+void Split(const std::string& path, std::string& directory, std::string& name) {
     const auto slash = path.rfind('/');
-    m_directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    m_name = slash == std::string::npos ? path : path.substr(slash + 1);
+    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+Change::Change(const std::string& path) {
+    Split(path, m_directory, m_name);
     g_changesUnderWay.fetch_add(1);
     m_known = StatusBefore(m_directory, m_before);
 }
@@ -263,6 +276,37 @@ void Change::Renamed(std::string_view to) const {
             d.Remove(m_name);
             d.Add(to);
         });
+    }
+}
+
+// One change under way, for both directories: a move counts once against the changes of other
+// threads.
+Move::Move(const std::string& from, const std::string& to) {
+    Split(from, m_fromDirectory, m_fromName);
+    Split(to, m_toDirectory, m_toName);
+    g_changesUnderWay.fetch_add(1);
+    m_fromKnown = StatusBefore(m_fromDirectory, m_fromBefore);
+    m_toKnown = StatusBefore(m_toDirectory, m_toBefore);
+}
+
+Move::~Move() {
+    g_changesUnderWay.fetch_sub(1);
+}
+
+void Move::Moved() const {
+    if (m_fromKnown && m_toKnown && m_fromBefore.st_dev == m_toBefore.st_dev &&
+        m_fromBefore.st_ino == m_toBefore.st_ino) {
+        Note(m_fromDirectory, m_fromBefore, [&](Directory& d) {
+            d.Remove(m_fromName);
+            d.Add(m_toName);
+        });
+        return;
+    }
+    if (m_fromKnown) {
+        NoteRemoved(m_fromDirectory, m_fromBefore, m_fromName);
+    }
+    if (m_toKnown) {
+        NoteAdded(m_toDirectory, m_toBefore, m_toName);
     }
 }
 

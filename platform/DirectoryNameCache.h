@@ -62,4 +62,25 @@ private:
     bool m_known = false;
 };
 
+// The same around a rename of the entry at `from` to `to` (native), in one directory or from one
+// to another, made between construction and Moved:
+//
+//     DirectoryNameCache::Move move(source, target);
+//     if (::rename(source.c_str(), target.c_str()) == 0) move.Moved();
+class Move {
+public:
+    Move(const std::string& from, const std::string& to);
+    ~Move();
+    Move(const Move&) = delete;
+    Move& operator=(const Move&) = delete;
+    void Moved() const;
+
+private:
+    std::string m_fromDirectory, m_fromName, m_toDirectory, m_toName;
+    struct stat m_fromBefore {
+    }, m_toBefore{};
+    bool m_fromKnown = false;
+    bool m_toKnown = false;
+};
+
 }  // namespace DirectoryNameCache

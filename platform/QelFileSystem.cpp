@@ -431,9 +431,11 @@ bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
             const auto cut = given.find_last_of("\\/");
             target = DirectoryOf(target) + "/" +
                      Chaine(cut == std::string_view::npos ? given : given.substr(cut + 1)).ToUtf8();
+            const DirectoryNameCache::Move move(source, target);
             if (::rename(source.c_str(), target.c_str()) != 0) {
                 return QelFailFromErrnoAt(errno, target);
             }
+            move.Moved();
             return Succeed();
         }
         if (!replace) {
@@ -446,10 +448,14 @@ bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
             return QelFail(ERROR_SHARING_VIOLATION);
         }
     }
+    // Noted, so that the next lookup in either directory does not read it again: a move of a
+    // directory of n files would read n² entries.
+    const DirectoryNameCache::Move move(source, target);
     const int rc = replace
                        ? ::rename(source.c_str(), target.c_str())
                        : ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
     if (rc == 0) {
+        move.Moved();
         return Succeed();
     }
     const int err = errno;

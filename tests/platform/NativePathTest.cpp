@@ -59,6 +59,33 @@ TEST(NativePathNames, CreationsAndRemovalsOfThisProcessKeepTheRememberedNamesRig
     EXPECT_FALSE(QelFileSystem::Exists(dir.Family("SUB")));
 }
 
+TEST(NativePathNames, MovesOfThisProcessKeepTheRememberedNamesOfBothDirectoriesRight) {
+    TempDir dir;
+    dir.Write("a/One.btr", "1");
+    dir.Write("a/Two.btr", "2");
+    dir.Write("b/Kept.btr", "k");
+    const std::string a = (dir.Path() / "a").string();
+    const std::string b = (dir.Path() / "b").string();
+    EXPECT_EQ(NativePath::FindNoCase(a, "ONE.BTR"), "One.btr");  // both read and remembered
+    EXPECT_EQ(NativePath::FindNoCase(b, "MOVED.BTR"), "");
+    // From one directory to another, under another name.
+    ASSERT_TRUE(QelFileSystem::MoveFileEx(dir.Family("a\\one.btr"), dir.Family("b\\Moved.btr"), 0));
+    EXPECT_EQ(NativePath::FindNoCase(a, "one.btr"), "");
+    EXPECT_EQ(NativePath::FindNoCase(b, "MOVED.btr"), "Moved.btr");
+    // Within one directory, and onto an existing name, which stays one name.
+    ASSERT_TRUE(QelFileSystem::MoveFileEx(dir.Family("a\\Two.btr"), dir.Family("a\\Deux.btr"), 0));
+    EXPECT_EQ(NativePath::FindNoCase(a, "TWO.BTR"), "");
+    EXPECT_EQ(NativePath::FindNoCase(a, "deux.btr"), "Deux.btr");
+    ASSERT_TRUE(QelFileSystem::MoveFileEx(dir.Family("b\\moved.BTR"), dir.Family("b\\KEPT.btr"),
+                                          QelFileSystem::MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(NativePath::FindNoCase(b, "moved.btr"), "");
+    EXPECT_EQ(NativePath::ToNative(dir.Family("B\\kept.BTR")), (dir.Path() / "b/Kept.btr").string());
+    EXPECT_EQ(std::distance(fs::directory_iterator(b), fs::directory_iterator()), 1);
+    // A change of case only.
+    ASSERT_TRUE(QelFileSystem::MoveFileEx(dir.Family("a\\deux.btr"), dir.Family("a\\DEUX.btr"), 0));
+    EXPECT_EQ(NativePath::FindNoCase(a, "Deux.Btr"), "DEUX.btr");
+}
+
 TEST(NativePathNames, ChangesByAnotherProcessAreSeen) {
     TempDir dir;
     dir.Write("Data.btr", "x");
