@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 
 #include "platform/QelThread.h"
@@ -45,6 +46,16 @@ std::vector<std::string> SubDirectories(const std::string& directory) {
 }
 
 }  // namespace
+
+unsigned QelFoldersWatch::DefaultMaxWatches() {
+    static const unsigned most = [] {
+        unsigned long limit = 0;
+        std::ifstream("/proc/sys/fs/inotify/max_user_watches") >> limit;
+        return limit == 0 ? kMostWatches
+                          : static_cast<unsigned>(std::min<unsigned long>(kMostWatches, limit / 16));
+    }();
+    return most;
+}
 
 QelFoldersWatch::QelFoldersWatch(std::function<void()> wake, unsigned maxWatches)
     : m_wake(std::move(wake)), m_maxWatches(maxWatches) {
