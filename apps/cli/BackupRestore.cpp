@@ -92,7 +92,7 @@ std::optional<std::string> ReadEntry(zip_t* archive, zip_uint64_t index) {
 // Copies one entry into a new file, flushed to disk. An entry that holds more than its declared
 // size is refused as unreadable once it passes that size, so that a crafted archive cannot fill
 // the disk.
-BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
+BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, int& error) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
@@ -104,6 +104,13 @@ BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs:
     }
     std::FILE* out = std::fopen(target.c_str(), "wbx");
     bool ok = out != nullptr;
+    const auto failed = [&error](bool good) {
+        if (!good && error == 0) {
+            error = errno;  // the first failure's cause (a full disk, say)
+        }
+        return good;
+    };
+    failed(ok);
     bool tooLong = false;
     char buffer[65536];
     zip_int64_t n = 0;
@@ -112,13 +119,13 @@ BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs:
         written += static_cast<zip_uint64_t>(n);
         tooLong = written > stat.size;
         ok = !tooLong &&
-             std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) == static_cast<std::size_t>(n);
+             failed(std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) == static_cast<std::size_t>(n));
     }
     ok = ok && n == 0 && written == stat.size;
     zip_fclose(file);
     if (out != nullptr) {
-        ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0 && ok;
-        ok = std::fclose(out) == 0 && ok;
+        ok = failed(std::fflush(out) == 0 && ::fsync(fileno(out)) == 0) && ok;
+        ok = failed(std::fclose(out) == 0) && ok;
     }
     if (ok) {
         return BackupRestore::kOk;
@@ -148,20 +155,23 @@ std::string FileInUse(const fs::path& path) {
 }
 
 // Extracts the entries aside and puts the items in place all together: into the existing
-// directory, or, for a new one, the whole directory into its parent. `detail` names what failed.
+// directory, or, for a new one, the whole directory into its parent. `detail` names what failed
+// (as the user knows it, never the staging path), `error` why (an errno value, 0 when unknown).
 BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, const fs::path* targets,
-                            const bool* present, bool created, const fs::path& directory,
-                            std::string& detail) {
+                            const bool* present, bool created, const fs::path& directory, std::string& detail,
+                            int& error) {
     using R = BackupRestore;
     std::error_code ec;
     const fs::path parent = directory.parent_path().empty() ? fs::path(".") : directory.parent_path();
     QelStagedReplace replace(created ? parent.string() : directory.string());
     if (replace.Begin() != 0) {
+        error = errno;
         return R::kWriteFailed;
     }
     fs::path staged[kItemCount];
     const fs::path root = created ? fs::path(replace.Stage(directory.filename().string())) : fs::path();
     if (created && !fs::create_directory(root, ec)) {
+        error = ec.value();
         return R::kWriteFailed;
     }
     for (int k = 0; k < kItemCount; ++k) {
@@ -176,25 +186,33 @@ BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, c
         if (!entry.rest.empty()) {
             target /= entry.rest;
         }
-        detail = target.string();
+        detail = (entry.rest.empty() ? targets[entry.item] : targets[entry.item] / entry.rest).string();
         if (entry.directory) {
             fs::create_directories(target, ec);
             if (ec) {
+                error = ec.value();
                 return R::kWriteFailed;
             }
             continue;
         }
         fs::create_directories(target.parent_path(), ec);
         if (ec) {
+            error = ec.value();
             return R::kWriteFailed;
         }
-        if (const R::Result result = ExtractEntry(archive, entry.index, target); result != R::kOk) {
-            detail = result == R::kUnreadable ? zip_get_name(archive, entry.index, 0) : target.string();
+        if (const R::Result result = ExtractEntry(archive, entry.index, target, error); result != R::kOk) {
+            if (result == R::kUnreadable) {
+                detail = zip_get_name(archive, entry.index, 0);
+            }
             return result;
         }
     }
     detail = directory.string();
-    return replace.Commit() == 0 ? R::kOk : R::kWriteFailed;
+    if (replace.Commit() != 0) {
+        error = errno;
+        return R::kWriteFailed;
+    }
+    return R::kOk;
 }
 
 }  // namespace
@@ -315,6 +333,7 @@ BackupRestore::Result BackupRestore::Run() {
     const fs::space_info space = fs::space(existing.empty() ? fs::path(".") : existing, ec);
     m_detail = directory.string();
     if (!ec && total > space.available) {
+        m_error = ENOSPC;
         return kWriteFailed;
     }
 
@@ -329,9 +348,11 @@ BackupRestore::Result BackupRestore::Run() {
         madeParent = up;
     }
     if (created && (fs::create_directories(parent, ec), ec)) {
+        m_error = ec.value();
         return kWriteFailed;
     }
-    const Result result = Place(archive.get(), entries, targets, present, created, directory, m_detail);
+    const Result result =
+        Place(archive.get(), entries, targets, present, created, directory, m_detail, m_error);
     if (result != kOk && !madeParent.empty()) {
         fs::remove_all(madeParent, ec);
     }

@@ -37,6 +37,9 @@ public:
 
     // The path or the entry name the result is about.
     const std::string& Detail() const { return m_detail; }
+    // After kWriteFailed: why, as an errno value (ENOSPC for an archive larger than the free
+    // space); 0 when unknown.
+    int Error() const { return m_error; }
     // After kOk: the descriptor restored and the fiscal year's number.
     const std::string& Descriptor() const { return m_descriptor; }
     int Exercice() const { return m_exercice; }
@@ -46,6 +49,7 @@ private:
     std::string m_directory;
     bool m_overwrite;
     std::string m_detail;
+    int m_error = 0;
     std::string m_descriptor;
     int m_exercice = -1;
 };

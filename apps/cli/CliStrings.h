@@ -105,6 +105,7 @@ enum : unsigned {
     kSystemNotWritable = 30098,
     kMaintenanceSystemSet = 30099,
     kMaintenanceBySystem = 30100,
+    kRestoreFailedCause = 30101,
 };
 
 }  // namespace CliStrings

@@ -108,7 +108,7 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
         return status;
     }
     if (!QelPath::FileExists(FromArg(args.Positional()[0]))) {
-        return FailResource(kFailed, CliStrings::kRestoreUnreadable, FromArg(args.Positional()[0]));
+        return FailResource(kFailed, CliStrings::kRestoreUnreadable, Shown(FromArg(args.Positional()[0])));
     }
     KeepPrivacyOf(FromArg(args.Positional()[0]));
     BackupRestore restore(args.Positional()[0], args.Positional()[1], args.Has("overwrite"));
@@ -116,22 +116,25 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
     const Chaine detail = FromArg(restore.Detail());
     switch (result) {
         case BackupRestore::kOk:
-            PrintResource(CliStrings::kRestored, FromArg(restore.Descriptor()), restore.Exercice());
+            PrintResource(CliStrings::kRestored, Shown(FromArg(restore.Descriptor())), restore.Exercice());
             return kOk;
         case BackupRestore::kUnreadable:
-            return FailResource(kFailed, CliStrings::kRestoreUnreadable, detail);
+            return FailResource(kFailed, CliStrings::kRestoreUnreadable, Shown(detail));
         case BackupRestore::kBadManifest:
-            return FailResource(kFailed, CliStrings::kRestoreBadManifest, detail);
+            return FailResource(kFailed, CliStrings::kRestoreBadManifest, Shown(detail));
         case BackupRestore::kBadEntry:
             return FailResource(kFailed, CliStrings::kRestoreBadEntry, detail);
         case BackupRestore::kExists:
-            return FailResource(kFailed, CliStrings::kRestoreExists, detail);
+            return FailResource(kFailed, CliStrings::kRestoreExists, Shown(detail));
         case BackupRestore::kInUse:
-            return FailResource(kInUse, CliStrings::kInUse, detail);
+            return FailResource(kInUse, CliStrings::kInUse, Shown(detail));
         case BackupRestore::kWriteFailed:
             break;
     }
-    return FailResource(kFailed, CliStrings::kRestoreFailed, detail);
+    if (restore.Error() != 0) {
+        return FailResource(kFailed, CliStrings::kRestoreFailedCause, Shown(detail), Cause(restore.Error()));
+    }
+    return FailResource(kFailed, CliStrings::kRestoreFailed, Shown(detail));
 }
 
 }  // namespace CliCommands

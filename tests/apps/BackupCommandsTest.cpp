@@ -7,6 +7,7 @@
 
 #include "platform/QelLeftovers.h"
 #include "tests/apps/ToolRunner.h"
+#include "tests/support/SmallDisk.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -148,4 +149,29 @@ TEST_F(ToolTest, RestoreRefusesArchivesThatWouldWriteElsewhere) {
 TEST_F(ToolTest, BackupOfAMissingFiscalYearFails) {
     EXPECT_EQ(Run({"backup", "samples/Martin", "m.zip", "--exercice", "9"}).status, 3);
     EXPECT_FALSE(fs::exists(Dir("m.zip")));
+}
+
+TEST_F(ToolTest, ARestoreOnAFullDiskSaysSoAndNamesTheFolder) {
+    ASSERT_EQ(Run({"backup", "samples/Martin", "martin.zip"}).status, 0);
+    struct Case {
+        const char* what;
+        const char* options;  // of the tmpfs
+    } cases[] = {
+        {"too small for the archive", "4k"},
+        {"out of files half-way", "4m,nr_inodes=6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path disk = Dir(std::string("disk-") + c.options);
+        SmallDisk small(disk, c.options);
+        if (!small.Mounted()) {
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        }
+        const ToolResult r = Run({"restore", "martin.zip", disk.filename().string() + "/Martin"});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_THAT(r.err, HasSubstr("le disque est plein"));
+        EXPECT_THAT(r.err, HasSubstr(disk.filename().string() + "/Martin"));
+        EXPECT_THAT(r.err, testing::Not(HasSubstr("qeltmp")));
+        EXPECT_FALSE(fs::exists(disk / "Martin"));
+    }
 }
