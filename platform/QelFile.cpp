@@ -18,8 +18,10 @@
 
 namespace {
 
+// Opens never wait: a named pipe or a device where a file was expected would block the open (a
+// pipe until a writer comes) and then its reads; such a file is refused once open (Adopt).
 int OpenFlags(unsigned access, QelFile::Disposition disposition) {
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | O_NONBLOCK;
     const bool read = (access & QelFile::GenericRead) != 0;
     const bool write = (access & QelFile::GenericWrite) != 0;
     flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
@@ -41,6 +43,11 @@ int OpenFlags(unsigned access, QelFile::Disposition disposition) {
 // Shares neither reading nor writing: exclusive.
 int LockFor(unsigned share) {
     return (share & (QelFile::ShareRead | QelFile::ShareWrite)) == 0 ? LOCK_EX : LOCK_SH;
+}
+
+// A pipe opened for writing with no reader, and a socket, fail with ENXIO: not files either.
+bool OpenFailed(int err, const std::string& native) {
+    return err == ENXIO ? QelFail(ERROR_NOT_SUPPORTED) : QelFailFromErrnoAt(err, native);
 }
 
 }  // namespace
@@ -106,7 +113,7 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
         }
     }
     if (fd < 0) {
-        return QelFailFromErrnoAt(errno, native);
+        return OpenFailed(errno, native);
     }
     if (!Adopt(fd, share)) {
         return false;
@@ -129,10 +136,17 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
 
 bool QelFile::Adopt(int fd, unsigned share) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
         ::close(fd);
-        return QelFail(ERROR_ACCESS_DENIED);
+        return QelFailFromErrno(err);
     }
+    if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return QelFail(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
+    }
+    // A regular file: reads and writes wait for the disk as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (::flock(fd, LockFor(share) | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -147,7 +161,7 @@ bool QelFile::OpenExistingNative(const std::string& native, unsigned access, uns
     QelOpenFileLimit::RaiseOnce();
     const int fd = ::open(native.c_str(), OpenFlags(access, Disposition::OpenExisting));
     if (fd < 0) {
-        return QelFailFromErrnoAt(errno, native);
+        return OpenFailed(errno, native);
     }
     if (!Adopt(fd, share)) {
         return false;

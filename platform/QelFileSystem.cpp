@@ -108,15 +108,19 @@ bool Succeed() {
 
 // Opens the source of a copy for reading, with a shared lock for the copy's time.
 bool OpenSource(const std::string& from, Descriptor& in, struct stat& source) {
-    in.Reset(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    // Never waits for a named pipe or a device, which is no file to copy.
+    in.Reset(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.Get() < 0) {
-        return QelFailFromErrnoAt(errno, from);
+        return errno == ENXIO ? QelFail(ERROR_NOT_SUPPORTED) : QelFailFromErrnoAt(errno, from);
     }
     if (::fstat(in.Get(), &source) != 0) {
         return QelFailFromErrno(errno);
     }
     if (S_ISDIR(source.st_mode)) {
         return QelFail(ERROR_ACCESS_DENIED);
+    }
+    if (!S_ISREG(source.st_mode)) {
+        return QelFail(ERROR_NOT_SUPPORTED);
     }
     if (HeldExclusively(in.Get())) {
         return QelFail(ERROR_SHARING_VIOLATION);

@@ -6,6 +6,7 @@
 #include "apps/cli/CliStrings.h"
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
+#include "platform/LastError.h"
 #include "platform/QelFile.h"
 #include "platform/QelPathOnDisk.h"
 
@@ -27,6 +28,14 @@ bool CliContext::ResolveFolder(const std::string& arg, Chaine& descriptor) const
         descriptor = DescriptorIn(arg);
     }
     if (!descriptor.IsEmpty() && QelPath::FileExists(descriptor)) {
+        // A named pipe or a device in the descriptor's place is no folder (and is never read).
+        QelFile probe;
+        if (!probe.Open(descriptor, QelFile::GenericRead, QelFile::ShareRead | QelFile::ShareWrite,
+                        QelFile::Disposition::OpenExisting) &&
+            QelGetLastError() == ERROR_NOT_SUPPORTED) {
+            CliOutput::FailResource(CliOutput::kFailed, CliStrings::kNotAFile, CliOutput::Shown(descriptor));
+            return false;
+        }
         CliOutput::Note(Chaine::FormatResource(CliStrings::kInfoDescriptor, CliOutput::Shown(descriptor)));
         return true;
     }

@@ -106,6 +106,7 @@ enum : unsigned {
     kMaintenanceSystemSet = 30099,
     kMaintenanceBySystem = 30100,
     kRestoreFailedCause = 30101,
+    kNotAFile = 30150,
 };
 
 }  // namespace CliStrings

@@ -39,6 +39,8 @@ int OpenStatus(unsigned error) {
             return B_INVALID_FILENAME;
         case ERROR_TOO_MANY_OPEN_FILES:
             return B_FILE_TABLE_FULL;
+        case ERROR_NOT_SUPPORTED:
+            return B_NOT_A_BTRIEVE_FILE;  // a named pipe, a socket, a device: no record file
         default:
             return B_IO_ERROR;
     }

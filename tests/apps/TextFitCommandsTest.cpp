@@ -1,5 +1,7 @@
-// Text that Windows-1252 cannot hold, given to the tool: refused before anything is written.
+// Text that Windows-1252 cannot hold, names that are no plain names, and files that are no
+// files, given to the tool: refused before anything is written, and never waited for.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "tests/apps/ToolRunner.h"
 
@@ -73,4 +75,35 @@ TEST_F(ToolTest, ShortNamesExtensionsAndFolderNamesArePlainNames) {
         EXPECT_THAT(r.err, HasSubstr(c.text)) << r.err;
         EXPECT_EQ(Tree(Dir()), before) << c.text;
     }
+}
+
+// Named pipes where a folder's files were expected: nothing waits for a writer, and each is
+// reported as what it is not.
+TEST_F(ToolTest, NamedPipesInAFolderNeverHangAndAreNoFolders) {
+    ASSERT_EQ(::mkfifo(Sample("Martin/Pipe.qel").c_str(), 0600), 0);
+    fs::create_directories(Dir("pipes/P"));
+    ASSERT_EQ(::mkfifo(Dir("pipes/P/P.qel").c_str(), 0600), 0);
+    fs::remove(Sample("Dupont/Infos.btr"));
+    ASSERT_EQ(::mkfifo(Sample("Dupont/Infos.btr").c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"info", "samples/Martin/Pipe.qel"}, 3, "n'est pas un dossier"},
+        {{"info", "pipes/P"}, 3, "n'est pas un dossier"},
+        {{"info", "samples/Dupont"}, 3, "erreur 30"},  // not a record file
+        {{"backup", "samples/Martin", "Martin.zip"}, 0, ""},  // the pipe is none of its files
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.text)) << r.err;
+    }
+    // The catalogue thread reads every folder below: the pipes are folders it cannot use.
+    const ToolResult listed = Run({"list", "--in", "pipes"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_THAT(listed.out, HasSubstr("[inutilisable]"));
+    EXPECT_TRUE(fs::is_fifo(Sample("Martin/Pipe.qel")));
 }

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/LastError.h"
@@ -213,3 +220,48 @@ TEST(QelFileLimits, TheSoftLimitIsTheHardLimitOnceTheLayerIsUsed) {
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
     EXPECT_EQ(after.rlim_cur, after.rlim_max);
 }
+
+namespace {
+
+// A named pipe, a socket and a device where files were expected: no open waits for a writer or
+// a reader, and each is refused as no file (50), whatever the access or disposition.
+TEST(QelFileSpecialFiles, AreRefusedWithoutWaiting) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.Path() / "Pipe.qel").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (dir.Path() / "Socket.btr").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const Chaine specials[] = {dir.Family("Pipe.qel"), dir.Family("Socket.btr"), "/dev/null"};
+    struct Kind {
+        unsigned access;
+        D disposition;
+    };
+    const Kind kinds[] = {{QelFile::GenericRead, D::OpenExisting},
+                          {QelFile::GenericWrite, D::OpenExisting},
+                          {QelFile::GenericReadWrite, D::OpenAlways},
+                          {QelFile::GenericWrite, D::CreateAlways},
+                          {QelFile::GenericWrite, D::TruncateExisting}};
+    ::alarm(30);  // a blocking open would hang here: end the program instead
+    for (const Chaine& path : specials) {
+        for (const Kind& kind : kinds) {
+            QelFile file;
+            EXPECT_FALSE(file.Open(path, kind.access, kShareReadWrite, kind.disposition)) << path.c_str();
+            EXPECT_EQ(QelGetLastError(), ERROR_NOT_SUPPORTED) << path.c_str();
+        }
+        std::string bytes;
+        EXPECT_FALSE(QelFileSystem::ReadWholeFile(path, bytes));
+        EXPECT_EQ(QelGetLastError(), ERROR_NOT_SUPPORTED) << path.c_str();
+        EXPECT_FALSE(QelFileSystem::CopyFile(path, dir.Family("copy"), true));
+        EXPECT_EQ(QelGetLastError(), ERROR_NOT_SUPPORTED) << path.c_str();
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "copy"));
+    }
+    ::alarm(0);
+    ::close(sock);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.Path() / "Pipe.qel"));  // left as it was
+}
+
+}  // namespace
