@@ -20,6 +20,25 @@ using Descriptor = DescriptorIo::UniqueFd;
 constexpr const char* kPlan = "/plan";
 constexpr const char* kDone = "/done";
 
+struct RenameHook {
+    std::function<void(int)> hook;
+    int next = 0;
+};
+
+RenameHook& TheHook() {
+    static RenameHook hook;
+    return hook;
+}
+
+// rename(2) and renameat2(2) with RENAME_NOREPLACE, after the test seam.
+int Rename(const std::string& from, const std::string& to, bool noReplace = false) {
+    if (RenameHook& seam = TheHook(); seam.hook) {
+        seam.hook(seam.next++);
+    }
+    return noReplace ? ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
+                     : ::rename(from.c_str(), to.c_str());
+}
+
 bool Present(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -140,9 +159,8 @@ int QelStagedReplace::Commit() {
     }
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const std::string target = m_directory + "/" + plan[k].name;
-        if ((plan[k].existed && ::rename(target.c_str(), OldEntry(m_staging, k).c_str()) != 0) ||
-            ::renameat2(AT_FDCWD, NewEntry(m_staging, k).c_str(), AT_FDCWD, target.c_str(),
-                        RENAME_NOREPLACE) != 0) {
+        if ((plan[k].existed && Rename(target, OldEntry(m_staging, k)) != 0) ||
+            Rename(NewEntry(m_staging, k), target, true) != 0) {
             const int error = errno;
             if (!RollBack(m_staging)) {
                 // What could not be put back stays in the staging directory, for the sweep.
@@ -152,7 +170,7 @@ int QelStagedReplace::Commit() {
         }
     }
     Flush(m_directory);
-    if (::rename((m_staging + kPlan).c_str(), (m_staging + kDone).c_str()) != 0) {
+    if (Rename(m_staging + kPlan, m_staging + kDone) != 0) {
         const int error = errno;
         if (!RollBack(m_staging)) {
             m_staging.clear();
@@ -180,15 +198,18 @@ bool QelStagedReplace::RollBack(const std::string& staging) {
         const std::string old = OldEntry(staging, k);
         // The new entry back where it was staged (it is missing there once placed), then the old
         // one back under its name.
-        if (!Present(staged) && ::rename(target.c_str(), staged.c_str()) != 0 && errno != ENOENT) {
+        if (!Present(staged) && Rename(target, staged) != 0 && errno != ENOENT) {
             ok = false;
             continue;
         }
-        if (plan[k].existed && Present(old) &&
-            ::renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (plan[k].existed && Present(old) && Rename(old, target, true) != 0) {
             ok = false;
         }
     }
     Flush(directory);
     return ok;
+}
+
+void QelStagedReplace::SetRenameHook(std::function<void(int rename)> hook) {
+    TheHook() = {std::move(hook), 0};
 }

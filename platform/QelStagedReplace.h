@@ -13,6 +13,7 @@
 // a roll-back is rolled back in turn. The staging directory goes with the object, taking the
 // old entries with it after a commit and the staged ones otherwise.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
     // directory it replaces entries of) did, unless it was done. False when an entry could not
     // be put back; the staging directory must then stay.
     static bool RollBack(const std::string& staging);
+
+    // A test seam: `hook` is called before each rename of Commit and RollBack with the rename's
+    // index since the hook was set (0, 1, ...), so that a test can end the process there. An
+    // empty hook removes it.
+    static void SetRenameHook(std::function<void(int rename)> hook);
 
 private:
     std::string m_directory;
