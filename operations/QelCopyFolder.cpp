@@ -8,6 +8,7 @@
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderJournal.h"
 #include "outside/rizar32/FileIterator.h"
+#include "outside/rizar32/QelIniFile.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/NativeStat.h"
@@ -98,9 +99,24 @@ bool QelCopyFolder::Move() {
 }
 
 Chaine QelCopyFolder::GetSourceShortName() {
+    if (m_runSourceShort) {
+        return *m_runSourceShort;
+    }
     Chaine name;
     m_SourceFolder.GetSoftware(name);
     return name;
+}
+
+bool QelCopyFolder::ReadSourceShortName(QelCopyFolderDlg* dialog) {
+    const Chaine descriptor = m_SourceFolder.GetIniPath();
+    QelIniFile ini;
+    if (!ini.Open(descriptor, true)) {
+        SetLastError(ini.GetLastError() != 0 ? ini.GetLastError() : static_cast<int>(ERROR_ACCESS_DENIED),
+                     descriptor, dialog);
+        return false;
+    }
+    m_runSourceShort = ini.GetPrivateProfileStringA("General", "Application", "");
+    return true;
 }
 
 Chaine QelCopyFolder::GetDestShortName() {

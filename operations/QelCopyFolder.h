@@ -38,6 +38,7 @@
 // operation at a time per object.
 
 #include <memory>
+#include <optional>
 
 #include "folder/QelFolder.h"
 #include "foundation/Chaine.h"
@@ -107,6 +108,8 @@ protected:
     // --- The run ---
     bool Do(bool move);
     bool Do(bool move, QelCopyFolderDlg* dialog);
+    // The body of Do once the source's short name is known.
+    bool Run(bool move, QelCopyFolderDlg* dialog);
     bool ProcessObject(bool move, const Chaine& object, FDictionnaryNoCase<Chaine>& names,
                        QelCopyFolderDlg* dialog, bool undo);
     // Ends a file write of ProcessObject whose result is `code` (0: written): a placeholder it
@@ -142,6 +145,9 @@ private:
     // Whether the walk saw everything: false, with the error recorded, when a directory could
     // not be read (its code, often 5) or an entry is neither a file nor a directory.
     bool ListedAll(const FileIterator& it);
+    // Reads the source's short name once for the run, from which the folder's entries follow:
+    // a descriptor that cannot be read fails the run rather than leave its fiscal years out.
+    bool ReadSourceShortName(QelCopyFolderDlg* dialog);
     // The source and destination descriptor paths as spelled on disk, as far as they exist.
     void SpellAsOnDisk();
     // The names of the folder's entries at an existing destination as spelled there, found
@@ -199,4 +205,6 @@ private:
     // could not paint it.
     bool m_bErrorAfterRelease = false;
     int m_nUndoFailures = 0;
+    // The source's short name while a run goes on (ReadSourceShortName).
+    std::optional<Chaine> m_runSourceShort;
 };

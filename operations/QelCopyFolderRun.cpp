@@ -107,6 +107,15 @@ bool QelCopyFolder::Do(bool move) {
 
 bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
     SpellAsOnDisk();
+    if (!ReadSourceShortName(dialog)) {
+        return false;
+    }
+    const bool result = Run(move, dialog);
+    m_runSourceShort.reset();
+    return result;
+}
+
+bool QelCopyFolder::Run(bool move, QelCopyFolderDlg* dialog) {
     FDictionnaryNoCase<Chaine> names;
     PTableau<Chaine> objects;
     // A folder that cannot be seen whole is not copied in part: a directory that cannot be
