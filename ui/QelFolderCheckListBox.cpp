@@ -1,6 +1,7 @@
 #include "ui/QelFolderCheckListBox.h"
 
 #include "catalogue/QelDynFolders.h"
+#include "catalogue/QelFolderIdentity.h"
 #include "platform/window/CImageList.h"
 
 QelFolderCheckListBox::QelFolderCheckListBox() = default;
@@ -14,6 +15,7 @@ void QelFolderCheckListBox::Fill() {
     }
     const QelFoldersArray::CSortedSnapshot sorted = m_source.Take();
     const Entry* remembered = QelFolderSource::SelectedEntry(*this);
+    KeepShownTicks();
     ResetContent();
     for (unsigned i = 0; i < sorted.Size(); ++i) {
         Entry* entry = sorted[i];
@@ -30,8 +32,7 @@ void QelFolderCheckListBox::Fill() {
             SetCurSel(index);
         }
     }
-    const Paths ticked = m_ticked;
-    Select(ticked);
+    ShowTicks();
     m_source.Keep(*this);
     SetRedraw(true);
     EnableWindow(GetCount() > 0);
@@ -60,39 +61,40 @@ QelFolderCheckListBox::Paths QelFolderCheckListBox::GetSelectedPaths() const {
     return paths;
 }
 
-void QelFolderCheckListBox::Select(const Paths& paths) {
-    Paths left = paths;
-    m_ticked.RemoveAll();
+void QelFolderCheckListBox::KeepShownTicks() {
     for (int i = 0; i < GetCount(); ++i) {
-        const Entry* entry = QelFolderSource::EntryAt(*this, i);
-        const bool tick = entry != nullptr && paths.Contains(Chaine(entry->Folder().GetIniPath()));
-        SetCheck(i, tick ? BST_CHECKED : BST_UNCHECKED);
-        if (tick) {
-            const Chaine path(entry->Folder().GetIniPath());
-            m_ticked.Add(path);
-            left.Remove(path);
+        if (const Entry* entry = QelFolderSource::EntryAt(*this, i)) {
+            if (GetCheck(i) == BST_CHECKED) {
+                m_ticked.insert(entry->Identity());
+            } else {
+                m_ticked.erase(entry->Identity());
+            }
         }
     }
-    m_ticked.Add(left);
+}
+
+void QelFolderCheckListBox::ShowTicks() {
+    for (int i = 0; i < GetCount(); ++i) {
+        const Entry* entry = QelFolderSource::EntryAt(*this, i);
+        SetCheck(i, entry != nullptr && m_ticked.contains(entry->Identity()) ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void QelFolderCheckListBox::Select(const Paths& paths) {
+    m_ticked.clear();
+    for (const Chaine& path : paths) {
+        m_ticked.insert(QelFolderIdentity::Of(path));
+    }
+    ShowTicks();
 }
 
 void QelFolderCheckListBox::Select(const PUniqueT<std::uint64_t>& keys) {
-    PUniqueT<std::uint64_t> left = keys;
-    m_ticked.RemoveAll();
-    for (int i = 0; i < GetCount(); ++i) {
-        const Entry* entry = QelFolderSource::EntryAt(*this, i);
-        const std::uint64_t key = entry != nullptr ? entry->Key() : 0;
-        const bool tick = entry != nullptr && keys.Contains(key);
-        SetCheck(i, tick ? BST_CHECKED : BST_UNCHECKED);
-        if (tick) {
-            m_ticked.Add(Chaine(entry->Folder().GetIniPath()));
-            left.Remove(key);
-        }
-    }
-    for (const std::uint64_t key : left) {
+    m_ticked.clear();
+    for (const std::uint64_t key : keys) {
         const QelFoldersArray::CSnapshot found = m_source.Catalogue().Get(key);
         for (unsigned j = 0; j < found.Size(); ++j) {
-            m_ticked.Add(Chaine(found[j]->Folder().GetIniPath()));
+            m_ticked.insert(found[j]->Identity());
         }
     }
+    ShowTicks();
 }

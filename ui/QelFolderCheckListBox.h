@@ -3,13 +3,14 @@
 // descriptor file, for ticking several.
 //
 // It lists and follows the catalogue as QelFolderListBox does, keeping the selected item
-// selected while its folder is listed. The folders to tick are given by
-// path or by key (Select) and remembered by descriptor path, so that the marks survive every
-// refill and a folder listed later gets its mark. Marks the user changes by hand are read with
-// GetSelectedKeys / GetSelectedPaths but are not remembered: a refill shows the marks of the
-// last Select again.
+// selected while its folder is listed. The folders to tick are given by path or by key (Select)
+// and remembered by folder identity (QelFolderIdentity: every spelling of one folder, never two
+// folders), together with the marks the user changed by hand, so that the marks survive every
+// refill and a folder listed later gets its mark.
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "catalogue/QelFoldersArray.h"
 #include "foundation/Chaine.h"
@@ -32,13 +33,18 @@ public:
     // What the control shows ticked now.
     PUniqueT<std::uint64_t> GetSelectedKeys() const;
     Paths GetSelectedPaths() const;
-    // Ticks exactly the listed folders of these descriptor paths (ignoring case) and remembers
-    // all the paths.
+    // Ticks exactly the listed folders of these descriptor paths (any spelling of the folder)
+    // and remembers all of them.
     void Select(const Paths& paths);
-    // Ticks exactly the listed folders of these keys; remembers their paths and the paths of the
-    // catalogue's other folders of those keys.
+    // Ticks exactly the listed folders of these keys; remembers them and the catalogue's other
+    // folders of those keys.
     void Select(const PUniqueT<std::uint64_t>& keys);
 
 private:
-    Paths m_ticked;
+    // The marks shown now, user's changes included, into the remembered identities.
+    void KeepShownTicks();
+    // Ticks exactly the listed folders whose identity is remembered.
+    void ShowTicks();
+
+    std::set<std::string> m_ticked;  // folder identities
 };

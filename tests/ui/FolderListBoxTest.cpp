@@ -1,5 +1,6 @@
 // The folder list boxes on a real catalogue: everything listed with filter 0, refills on change
-// with the selection kept, and the ticks of the check-list box remembered by path across refills.
+// with the selection kept, and the ticks of the check-list box, by hand or not, remembered by
+// folder identity across refills.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,8 +105,8 @@ TEST_F(FolderListBoxTest, TicksByPathSurviveRefillsAndReachFoldersListedLater) {
     EXPECT_EQ(checks.GetSelectedPaths().GetSize(), 1);
     EXPECT_TRUE(checks.GetSelectedPaths().Contains(acme));
 
-    // A tick by hand is reported, then undone by the next refill; the selected item stays
-    // selected while its folder is listed.
+    // A tick by hand is reported and kept by the next refill, as is an untick; the selected
+    // item stays selected while its folder is listed.
     checks.UserSetCheck(1, BST_CHECKED);
     EXPECT_EQ(checks.GetSelectedKeys(),
               (PUniqueT<std::uint64_t>{QelFolder(acme).GetQelKey(), QelFolder(beta).GetQelKey()}));
@@ -114,11 +115,33 @@ TEST_F(FolderListBoxTest, TicksByPathSurviveRefillsAndReachFoldersListedLater) {
     Add("Aa", "Aardvark");
     Tick();
     EXPECT_EQ(Texts(checks), (Texts_t{"Aardvark", "Acme", "Beta", "Later"}));
-    EXPECT_EQ(Ticked(checks), (Texts_t{"Acme", "Later"}));
+    EXPECT_EQ(Ticked(checks), (Texts_t{"Acme", "Beta", "Later"}));
     EXPECT_EQ(checks.GetCurSel(), 2);
+    checks.UserSetCheck(1, BST_UNCHECKED);
+    Add("Ab", "Abacus");
+    Tick();
+    EXPECT_EQ(Ticked(checks), (Texts_t{"Beta", "Later"}));
+    EXPECT_EQ(checks.GetCurSel(), 3);
     RemoveFromDisk(beta);
     checks.SetDynFoldersFilters(QelFoldersArray::FilterValidPath, true);
     EXPECT_EQ(checks.GetCurSel(), -1);
+}
+
+// A folder and its copy are two folders: ticking one ticks only it, whatever the spelling of
+// its path, and the tick stays with it across refills.
+TEST_F(FolderListBoxTest, TicksFollowTheFolderNotItsName) {
+    const Chaine acme = Add("Acme", "Acme");
+    Add("AcmeCopy", "Acme");  // the same company name
+    checks.Fill();
+    QelFolderCheckListBox::Paths paths;
+    paths.Add(QelPath::Join(FoldersDir(), "x\\..\\Acme\\.\\Acme.qel"));
+    checks.Select(paths);
+    ASSERT_EQ(checks.GetSelectedPaths().GetSize(), 1);
+    EXPECT_TRUE(checks.GetSelectedPaths().Contains(acme));
+    Add("Zed", "Zed");
+    Tick();
+    ASSERT_EQ(checks.GetSelectedPaths().GetSize(), 1);
+    EXPECT_TRUE(checks.GetSelectedPaths().Contains(acme));
 }
 
 TEST_F(FolderListBoxTest, TicksByKeyRememberHiddenFoldersAndGiveOneKeyPerFolderKey) {
