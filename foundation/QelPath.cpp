@@ -56,6 +56,12 @@ bool IsSeparator(char c) noexcept {
     return c == '\\' || c == '/' || c == ':';
 }
 
+Chaine ForDisplay(const Chaine& path) {
+    Chaine shown = path;
+    shown.Replace('\\', '/');
+    return shown;
+}
+
 Chaine DirectoryPart(const Chaine& path) {
     return path.Left(LastSeparator(path) + 1);
 }

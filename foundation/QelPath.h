@@ -13,6 +13,8 @@ namespace QelPath {
 bool IsSeparator(char c) noexcept;  // "\", "/" or ":"
 
 Chaine DirectoryPart(const Chaine& path);  // "C:\Data\File.qel" -> "C:\Data\"
+// A path as this platform's users read it: every "\" shown as "/".
+Chaine ForDisplay(const Chaine& path);
 Chaine ParentDirectory(
     const Chaine& path);               // "C:\Data\File.qel" -> "C:\Data"; a bare root keeps its separator
 Chaine FileName(const Chaine& path);   // "C:\Data\File.qel" -> "File.qel"; empty for a bare root

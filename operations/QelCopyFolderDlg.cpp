@@ -1,6 +1,7 @@
 #include "operations/QelCopyFolderDlg.h"
 
 #include "foundation/ErrorText.h"
+#include "foundation/QelPath.h"
 #include "platform/window/CDataExchange.h"
 #include "platform/window/QelIcon.h"
 #include "platform/window/QelMessageBox.h"
@@ -63,6 +64,8 @@ void QelCopyFolderDlg::DoDataExchange(CDataExchange* dx) {
 bool QelCopyFolderDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_bCancelled = false;
+    m_SourcePath.SetWindowText(QelPath::ForDisplay(m_sSourcePath));
+    m_DestPath.SetWindowText(QelPath::ForDisplay(m_sDestPath));
     m_SourceRaison.SetFont(&m_LargeFont);
     m_DestRaison.SetFont(&m_LargeFont);
     m_SourceApp.SetFont(&m_SmallFont);
@@ -110,14 +113,14 @@ bool QelCopyFolderDlg::Pump() {
 bool QelCopyFolderDlg::Progress(int position, const Chaine& text) {
     m_Progress.SetPos(position);
     if (!text.IsEmpty()) {
-        m_Action.SetWindowText(text);
+        m_Action.SetWindowText(QelPath::ForDisplay(text));
     }
     m_Progress.UpdateWindow();
     return Pump();
 }
 
 bool QelCopyFolderDlg::ShowAction(const Chaine& text) {
-    m_Action.SetWindowText(text);
+    m_Action.SetWindowText(QelPath::ForDisplay(text));  // a step and the path it works on
     m_Action.UpdateWindow();
     return Pump();
 }
@@ -137,7 +140,8 @@ void QelCopyFolderDlg::ShowError(int code, const Chaine& file, const Chaine& giv
     } else {
         // The platform's texts take the file as their first insert.
         description = ErrorText(static_cast<unsigned>(code));
-        description.Replace("%1", file.View());
+        description.Replace("%1", QelPath::ForDisplay(file).View());
     }
-    QelMessageBox(Chaine::FormatResource(kErrorMessage, description, code, file), MB_OK | MB_ICONERROR, this);
+    QelMessageBox(Chaine::FormatResource(kErrorMessage, description, code, QelPath::ForDisplay(file)),
+                  MB_OK | MB_ICONERROR, this);
 }

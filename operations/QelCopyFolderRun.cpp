@@ -276,8 +276,10 @@ void QelCopyFolder::Undo(bool move, const PTableau<Chaine>& processed, FDictionn
         Chaine destDir;
         m_SourceFolder.GetFolderDirPath(sourceDir);
         m_DestFolder.GetFolderDirPath(destDir);
-        dialog->ShowError(firstError, firstFile,
-                          Chaine::FormatResource(kUndoFailedText, m_nUndoFailures, sourceDir, destDir));
+        dialog->ShowError(
+            firstError, firstFile,
+            Chaine::FormatResource(kUndoFailedText, m_nUndoFailures, QelPath::ForDisplay(sourceDir),
+                                   QelPath::ForDisplay(destDir)));
     }
 }
 

@@ -69,7 +69,8 @@ _DeletionType QelDelExercices::Delete() const {
     m_pFolder->GetFolderDirPath(folderDir);
     _DeletionType result = DeletionNone;
     if (m_pFolder->GetExercicesCount(shortName) == 1) {
-        const Chaine question = Chaine::FormatResource(kIdsConfirmFolder, raisonSociale, folderDir);
+        const Chaine question =
+            Chaine::FormatResource(kIdsConfirmFolder, raisonSociale, QelPath::ForDisplay(folderDir));
         if (!EnsureAloneInFolder()) {
             result = DeletionInUse;
         } else if (Confirm(question)) {
@@ -81,7 +82,8 @@ _DeletionType QelDelExercices::Delete() const {
             // The dialog may have stayed open for a while: name and place as they are now.
             m_pFolder->GetRaisonSociale(raisonSociale);
             m_pFolder->GetFolderDirPath(folderDir);
-            const Chaine question = Chaine::FormatResource(kIdsConfirmExercices, raisonSociale, folderDir);
+            const Chaine question =
+                Chaine::FormatResource(kIdsConfirmExercices, raisonSociale, QelPath::ForDisplay(folderDir));
             const PTableau<unsigned int>& selected = dlg.m_SelectedExercices;
             if (selected.IsEmpty()) {
                 result = DeletionNone;

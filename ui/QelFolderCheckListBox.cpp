@@ -28,6 +28,7 @@ void QelFolderCheckListBox::Fill() {
             continue;
         }
         SetItemDataPtr(index, entry);
+        SetItemTip(index, QelFolderSource::TipOf(*entry));
         if (entry == remembered) {
             SetCurSel(index);
         }

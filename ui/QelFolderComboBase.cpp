@@ -46,6 +46,7 @@ void QelFolderComboBase<Base>::Fill() {
             continue;
         }
         this->SetItemDataPtr(index, entry);
+        this->SetItemTip(index, QelFolderSource::TipOf(*entry));
         if (entry == remembered) {
             // Selected now: in a sorted control, later items may still go before it.
             SetSelection(index);

@@ -298,8 +298,8 @@ bool QelFolderDialog::CheckSpaces() const {
             name = Chaine::Format("'%c'", c);
             break;
     }
-    QelMessageBox(Chaine::FormatResource(kBadCharacter, path, name), MB_OK | MB_ICONERROR,
-                  const_cast<QelFolderDialog*>(this));
+    QelMessageBox(Chaine::FormatResource(kBadCharacter, QelPath::ForDisplay(path), name),
+                  MB_OK | MB_ICONERROR, const_cast<QelFolderDialog*>(this));
     return false;
 }
 

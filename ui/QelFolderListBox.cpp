@@ -19,6 +19,7 @@ void QelFolderListBox::Fill() {
             continue;
         }
         SetItemDataPtr(index, entry);
+        SetItemTip(index, QelFolderSource::TipOf(*entry));
         if (entry == remembered) {
             SetCurSel(index);
         }

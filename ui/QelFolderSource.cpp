@@ -5,6 +5,7 @@
 #include "catalogue/QelDynFolders.h"
 #include "foundation/CaseFolding.h"
 #include "foundation/QelAppVariables.h"
+#include "foundation/QelPath.h"
 #include "platform/window/CWnd.h"
 
 QelFolderSource::QelFolderSource(DWORD filters)
@@ -76,4 +77,8 @@ bool QelFolderSource::StartsWithNoCase(const char* path, const Chaine& prefix) {
         }
     }
     return true;
+}
+
+Chaine QelFolderSource::TipOf(const Entry& entry) {
+    return QelPath::ForDisplay(QelPath::DirectoryPart(Chaine(entry.Folder().GetIniPath())));
 }

@@ -7,6 +7,7 @@
 #include "apps/samples/SampleFolders.h"
 #include "catalogue/QelDynFolders.h"
 #include "foundation/QelAppVariables.h"
+#include "foundation/QelPath.h"
 #include "outside/rizar32/QelStandardPaths.h"
 #include "platform/QelSettings.h"
 
@@ -39,14 +40,14 @@ Chaine MakeSamplesOnFirstRun() {
     const Chaine demo = SpecialQelPath::Get(SpecialQelPath::kDemoFolders, SpecialQelPath::kActionCreate);
     std::string error;
     if (SampleFolders::WriteDictionary(dictionaries).IsEmpty()) {
-        return Chaine::FormatResource(DemoStrings::kDemoSamplesFailed, dictionaries);
+        return Chaine::FormatResource(DemoStrings::kDemoSamplesFailed, QelPath::ForDisplay(dictionaries));
     }
     const std::vector<SampleFolders::Sample> made = SampleFolders::Build(folders, demo, &error);
     if (made.empty() && !error.empty()) {
         return Chaine::FormatResource(DemoStrings::kDemoSamplesFailed, Chaine::FromUtf8(error));
     }
     QelSettings::SetFlag(kSamplesMadeSetting, true);
-    return Chaine::FormatResource(DemoStrings::kDemoSamplesMade, folders);
+    return Chaine::FormatResource(DemoStrings::kDemoSamplesMade, QelPath::ForDisplay(folders));
 }
 
 }  // namespace DemoApp

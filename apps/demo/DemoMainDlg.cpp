@@ -145,8 +145,8 @@ void DemoMainDlg::Open(bool withExercice) {
     if (exercice >= 0) {
         folder.GetExerciceName(exerciceName, exercice);
     }
-    Chaine text = Chaine::FormatResource(DemoStrings::kDemoOpened, CompanyOf(folder), folder.GetIniPath(),
-                                         exerciceName);
+    Chaine text = Chaine::FormatResource(DemoStrings::kDemoOpened, CompanyOf(folder),
+                                         QelPath::ForDisplay(folder.GetIniPath()), exerciceName);
     if (folder.NeedBackup(kBackupDueDays)) {
         text += "\n" + Chaine::Load(DemoStrings::kDemoBackupDue);
     }
@@ -174,9 +174,9 @@ void DemoMainDlg::CopyOrMove(bool move) {
     }
     engine.SetDest(QelFolder(destination), false, DemoApp::kShortName, DemoApp::Name());
     const bool done = move ? engine.Move() : engine.Copy();
-    SetStatus(
-        done ? Chaine::FormatResource(move ? DemoStrings::kDemoMoved : DemoStrings::kDemoCopied, destination)
-             : Chaine::Load(DemoStrings::kDemoCancelled));
+    SetStatus(done ? Chaine::FormatResource(move ? DemoStrings::kDemoMoved : DemoStrings::kDemoCopied,
+                                            QelPath::ForDisplay(destination))
+                   : Chaine::Load(DemoStrings::kDemoCancelled));
 }
 
 void DemoMainDlg::Delete() {
@@ -216,7 +216,7 @@ void DemoMainDlg::Backup() {
         const int result =
             RecurseCreateDirectory(backups) ? folder.BackupExercice(archive, Chaine(), -1) : -1;
         text += (result == 0
-                     ? Chaine::FormatResource(DemoStrings::kDemoBackupDone, archive)
+                     ? Chaine::FormatResource(DemoStrings::kDemoBackupDone, QelPath::ForDisplay(archive))
                      : Chaine::FormatResource(DemoStrings::kDemoBackupFailed, CompanyOf(folder), result)) +
                 "\n";
     }

@@ -60,6 +60,18 @@ int CComboBox::SetItemData(int index, DWORD_PTR data) {
     return m_items.SetData(index, data) ? 0 : CB_ERR;
 }
 
+Chaine CComboBox::GetItemTip(int index) const {
+    const ListItem* item = m_items.At(index);
+    return item != nullptr ? item->tip : Chaine();
+}
+
+void CComboBox::SetItemTip(int index, const Chaine& tip) {
+    if (ListItem* item = m_items.At(index)) {
+        item->tip = tip;
+        Changed(Change::kItems);
+    }
+}
+
 QelIcon CComboBox::GetItemIcon(int index) const {
     const ListItem* item = m_items.At(index);
     return item != nullptr ? item->icon : QelIcon();

@@ -38,6 +38,9 @@ public:
     const ItemList& Items() const { return m_items; }
     // The picture of an item: its own icon, or its image in the control's image list.
     virtual QelIcon GetItemIcon(int index) const;
+    // The tool tip of an item (empty: none).
+    Chaine GetItemTip(int index) const;
+    void SetItemTip(int index, const Chaine& tip);
 
     // Paints one item (or the empty selection field, itemID -1). The default draws the icon
     // and the text in the control's font.

@@ -56,6 +56,18 @@ int CListBox::SetItemData(int index, DWORD_PTR data) {
     return m_items.SetData(index, data) ? 0 : LB_ERR;
 }
 
+Chaine CListBox::GetItemTip(int index) const {
+    const ListItem* item = m_items.At(index);
+    return item != nullptr ? item->tip : Chaine();
+}
+
+void CListBox::SetItemTip(int index, const Chaine& tip) {
+    if (ListItem* item = m_items.At(index)) {
+        item->tip = tip;
+        Changed(Change::kItems);
+    }
+}
+
 QelIcon CListBox::GetItemIcon(int index) const {
     const ListItem* item = m_items.At(index);
     return item != nullptr ? item->icon : QelIcon();

@@ -30,6 +30,9 @@ public:
     const ItemList& Items() const { return m_items; }
     // The picture of an item (none in a plain list box).
     virtual QelIcon GetItemIcon(int index) const;
+    // The tool tip of an item (empty: none).
+    Chaine GetItemTip(int index) const;
+    void SetItemTip(int index, const Chaine& tip);
 
     // --- User actions ---
     void UserSelect(int index);

@@ -18,6 +18,7 @@ struct ListItem {
     QelIcon icon;    // the item's own icon (icon combo boxes)
     int image = -1;  // index in the control's image list (extended combos, icon check lists)
     int check = BST_UNCHECKED;
+    Chaine tip;  // the tool tip of the item, none when empty
 };
 
 class ItemList {

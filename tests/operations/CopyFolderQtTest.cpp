@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/QelAppVariables.h"
+#include "foundation/QelPath.h"
 #include "operations/QelCopyFolder.h"
 #include "operations/QelCopyFolderDlg.h"
 #include "platform/QelFileFault.h"
@@ -89,8 +90,8 @@ TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
     EXPECT_TRUE(copied) << copy.GetLastError();
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.title.toStdString(), Chaine::Load(64409).ToUtf8());
-    EXPECT_EQ(seen.sourcePath.toStdString(), source.ToUtf8());
-    EXPECT_EQ(seen.largeFontLabels, 2);  // the two company names
+    EXPECT_EQ(seen.sourcePath.toStdString(), QelPath::ForDisplay(source).ToUtf8());  // "/" only
+    EXPECT_EQ(seen.largeFontLabels, 2);                                              // the two company names
     EXPECT_GT(seen.progress, 0);
     EXPECT_TRUE(seen.saved);
     EXPECT_EQ(ShownDialog(), nullptr);  // destroyed with the run

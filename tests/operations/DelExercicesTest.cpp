@@ -11,6 +11,7 @@
 
 #include "folder/QelFolder.h"
 #include "foundation/QelAppVariables.h"
+#include "foundation/QelPath.h"
 #include "foundation/QelResources.h"
 #include "operations/CDlgChoixExercices.h"
 #include "operations/QelDelExercices.h"
@@ -141,7 +142,9 @@ constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION;
 TEST_F(DeleteTest, OneExerciceGoesStraightToTheFolderConfirmation) {
     const QelFolder folder(Build("Acme", {0}));
     const auto before = Tree(Dir("Acme"));
-    const std::string question = Chaine::FormatResource(28049, "Acme", FolderDir(folder)).c_str();
+    const std::string question =
+        Chaine::FormatResource(28049, "Acme", QelPath::ForDisplay(FolderDir(folder))).c_str();
+    EXPECT_EQ(question.find('\\'), std::string::npos);  // the directory as this platform writes it
     const QelDelExercices deletion(&folder);
 
     m_user.AnswerMessage(IDNO);
@@ -181,7 +184,8 @@ TEST_F(DeleteTest, SeveralExercicesAreChosenInTheDialog) {
         SCOPED_TRACE(c.name);
         m_user.Clear();
         const QelFolder folder(Build(c.name, {{0, "2010"}, {2, "2012"}, {5, "2015"}}));
-        const std::string question = Chaine::FormatResource(28050, "Acme", FolderDir(folder)).c_str();
+        const std::string question =
+            Chaine::FormatResource(28050, "Acme", QelPath::ForDisplay(FolderDir(folder))).c_str();
         m_user.ActInDialog(c.choice);
         if (c.answer != 0) {
             m_user.AnswerMessage(c.answer);

@@ -245,7 +245,8 @@ TEST_F(FolderDialogTest, OkRefusesAPathWithACharacterTheProgramsCannotTake) {
             if (flags == 0) {
                 EXPECT_EQ(result, IDCANCEL) << c.directory;
                 ASSERT_EQ(user.Messages().size(), 1u);
-                EXPECT_EQ(user.Messages()[0].text, Chaine::FormatResource(64404, descriptor, Chaine(c.name)));
+                EXPECT_EQ(user.Messages()[0].text,
+                          Chaine::FormatResource(64404, QelPath::ForDisplay(descriptor), Chaine(c.name)));
                 EXPECT_EQ(user.Messages()[0].type, MB_OK | MB_ICONERROR);
             } else {
                 EXPECT_EQ(result, IDOK) << c.directory;

@@ -15,6 +15,7 @@
 
 #include "catalogue/QelDynFolders.h"
 #include "folder/QelFolder.h"
+#include "foundation/QelPath.h"
 #include "foundation/QelResources.h"
 #include "platform/window/WindowStyle.h"
 #include "platform/window/qt/QtBackend.h"
@@ -106,6 +107,9 @@ TEST_P(UiQtTest, FolderCombosShowTheCatalogueAndFollowItOnTheirTimer) {
     EXPECT_TRUE(QtBackend::Widget(combo)->font().bold());
     comboEx.SelectByPath(acme);
     ExpectMirrored(comboEx);
+    EXPECT_EQ(
+        Utf8(qobject_cast<QComboBox*>(QtBackend::Widget(combo))->itemData(1, Qt::ToolTipRole).toString()),
+        QelPath::ForDisplay(QelPath::DirectoryPart(acme)).ToUtf8());
 
     // A change in the catalogue reaches the widgets at the next tick of the real timer.
     ASSERT_TRUE(QelFolder(acme).SetRaisonSociale("Beta", "Acme"));
@@ -147,6 +151,12 @@ TEST_P(UiQtTest, FolderListsShowTheCatalogueWithSelectionAndTicks) {
     EXPECT_EQ(ticks->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(ticks->item(1)->checkState(), Qt::Unchecked);
     EXPECT_FALSE(ticks->item(0)->icon().isNull());
+    // The folder's directory as the tool tip, written as users of this platform write it.
+    const std::string acmeDir = QelPath::ForDisplay(QelPath::DirectoryPart(acme)).ToUtf8();
+    EXPECT_EQ(acmeDir.find('\\'), std::string::npos);
+    EXPECT_EQ(Utf8(ticks->item(0)->toolTip()), acmeDir);
+    auto* plain = qobject_cast<QListWidget*>(QtBackend::Widget(list));
+    EXPECT_EQ(Utf8(plain->item(0)->toolTip()), acmeDir);
 
     // A tick by the user in the widget reaches the model.
     ticks->item(1)->setCheckState(Qt::Checked);

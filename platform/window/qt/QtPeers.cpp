@@ -366,6 +366,7 @@ protected:
             m_combo->clear();
             for (int i = 0; i < model->GetCount(); ++i) {
                 m_combo->addItem(QtIcons::ToQIcon(model->GetItemIcon(i)), ToQ(model->GetLBText(i)));
+                m_combo->setItemData(i, ToQ(model->GetItemTip(i)), Qt::ToolTipRole);
             }
         }
         if (changes & (Change::kItems | Change::kSelection)) {
@@ -425,6 +426,7 @@ protected:
             for (int i = 0; i < model->GetCount(); ++i) {
                 auto* item =
                     new QListWidgetItem(QtIcons::ToQIcon(model->GetItemIcon(i)), ToQ(model->GetText(i)));
+                item->setToolTip(ToQ(model->GetItemTip(i)));
                 if (m_checks) {
                     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 }
