@@ -26,6 +26,7 @@ constexpr unsigned kIdsExercicesDeleted = 28053;
 constexpr unsigned kIdsDeletionError = 28054;
 constexpr unsigned kIdsPasswordPrompt = 28056;
 constexpr unsigned kIdsInUse = 28057;
+constexpr unsigned kIdsSpecialFile = 64452;
 
 }  // namespace
 
@@ -95,6 +96,11 @@ _DeletionType QelDelExercices::Delete() const {
                              : DeleteExercices(selected);
             }
         }
+    }
+    if (!m_sSpecialFile.IsEmpty()) {
+        QelMessageBox(Chaine::FormatResource(kIdsSpecialFile, m_sSpecialFile), MB_OK | MB_ICONERROR);
+        m_sSpecialFile.Empty();
+        return DeletionError;
     }
     Report(result);
     return result;
@@ -221,6 +227,10 @@ bool QelDelExercices::EnsureAloneInDirectory(const Chaine& directory) const {
     files.SetRoot(directory);
     files.AddNameInclude("*.*");
     for (bool found = files.GetFirst(); found; found = files.GetNext()) {
+        if (files.SpecialPath() == files.PathName()) {
+            m_sSpecialFile = files.PathName();  // a pipe, a socket, a device: not the user's data
+            return false;
+        }
         // Sharing nothing but deletion, as the in-use test of the copy does: any other open of
         // the file makes this one fail.
         QelFile file;

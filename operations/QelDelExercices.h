@@ -63,7 +63,9 @@ protected:
     // True unless the folder's directory holds the descriptor of another application.
     bool CanDeleteAll() const;
     // True when every file below the directory can be opened exclusively, i.e. no other open
-    // (through the operating-system layer, in any process) holds one of them.
+    // (through the operating-system layer, in any process) holds one of them. False too, the
+    // file remembered for Delete's message, at a named pipe, socket or device, which a folder
+    // of the family never holds: the deletion is refused (DeletionError).
     bool EnsureAloneInDirectory(const Chaine& directory) const;
     bool EnsureAloneInFolder() const;
     bool EnsureAloneInExercices(const PTableau<unsigned int>& exercices) const;
@@ -81,4 +83,5 @@ private:
     static void Report(_DeletionType result);
 
     const QelFolder* m_pFolder;
+    mutable Chaine m_sSpecialFile;  // met by EnsureAloneInDirectory, told by Delete
 };

@@ -1,6 +1,7 @@
 // Deletion of folders and fiscal years through the interactive entry point, headless: the
 // scripted user answers the password dialog, the choice dialog and the message boxes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -364,6 +365,30 @@ TEST_F(DeleteTest, AFileHeldOpenByAnotherProcessRefusesTheDeletion) {
             EXPECT_TRUE(fs::exists(Dir(c.name) / c.held));
         }
     }
+}
+
+// The folder's files are found under their own names: a name Windows-1252 cannot hold is no
+// file in use, and a named pipe is refused, named, without waiting on it.
+TEST_F(DeleteTest, OddFilesOfTheFolder) {
+    {
+        const QelFolder folder(Build("Names", {0}));
+        m_temp.Write(
+            "Names/Alpha.0/\xC5\x81\xC3\xB3"
+            "d\xC5\xBA.dat",
+            "outside the code page");
+        m_user.AnswerMessage(IDYES);
+        m_user.AnswerMessage(IDOK);
+        EXPECT_EQ(QelDelExercices(&folder).Delete(), DeletionFolder);
+        EXPECT_FALSE(fs::exists(Dir("Names")));
+    }
+    m_user.Clear();
+    const QelFolder folder(Build("Pipe", {0}));
+    ASSERT_EQ(::mkfifo((Dir("Pipe") / "Alpha.0/pipe").c_str(), 0600), 0);
+    EXPECT_EQ(QelDelExercices(&folder).Delete(), DeletionError);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].first.find("pipe"), std::string::npos) << Messages()[0].first;
+    EXPECT_EQ(Messages()[0].second, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(fs::exists(Dir("Pipe") / "Alpha.0/pipe"));
 }
 
 TEST_F(DeleteTest, WhenTheTrashRefusesNothingIsDeleted) {
