@@ -67,7 +67,7 @@ Chaine PromptOf(const CDialog& dialog) {
 
 }  // namespace
 
-CliPrompter::CliPrompter() = default;
+CliPrompter::CliPrompter() : m_stderrIsTerminal(isatty(STDERR_FILENO) != 0) {}
 
 CliPrompter::~CliPrompter() {
     EndProgress();
@@ -182,7 +182,7 @@ void CliPrompter::DrawProgress(CDialog& dialog) {
     int lower = 0, upper = 0;
     bar->GetRange(lower, upper);
     const int percent = upper > lower ? (bar->GetPos() - lower) * 100 / (upper - lower) : 0;
-    if (isatty(STDERR_FILENO) != 0) {
+    if (m_stderrIsTerminal) {
         const int filled = percent * kBarWidth / 100;
         const std::string marks = std::string(static_cast<std::size_t>(filled), '#') +
                                   std::string(static_cast<std::size_t>(kBarWidth - filled), '.');
@@ -190,13 +190,19 @@ void CliPrompter::DrawProgress(CDialog& dialog) {
         if (status.size() > 40) {
             status = "..." + status.substr(status.size() - 37);
         }
-        std::fprintf(stderr, "\r[%s] %3d %% %-40s", marks.c_str(), percent, status.c_str());
+        char line[256];
+        std::snprintf(line, sizeof line, "\r[%s] %3d %% %-40s", marks.c_str(), percent, status.c_str());
+        if (!m_progressShown || line != m_lastDrawn) {
+            std::fputs(line, stderr);
+            std::fflush(stderr);
+            m_lastDrawn = line;
+        }
         m_progressShown = true;
     } else if (percent / 10 != m_lastPercent / 10) {
         std::fprintf(stderr, "[%d %%]\n", percent / 10 * 10);
+        std::fflush(stderr);
     }
     m_lastPercent = percent;
-    std::fflush(stderr);
 }
 
 void CliPrompter::EndProgress() {

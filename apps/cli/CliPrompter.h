@@ -9,6 +9,7 @@
 // interrupt handler is installed, cancels it, and the engine undoes what it did.
 
 #include <set>
+#include <string>
 
 #include "platform/window/Prompter.h"
 #include "platform/window/TerminalPrompter.h"
@@ -51,4 +52,7 @@ private:
     bool m_showedError = false;
     bool m_progressShown = false;
     int m_lastPercent = -1;
+    std::string m_lastDrawn;  // the progress line last drawn on the terminal
+    // Asked once: the progress is pumped several times per file.
+    const bool m_stderrIsTerminal;
 };
