@@ -95,6 +95,9 @@ bool DemoMainDlg::OnCommand(UINT id, UINT code, CWnd* from) {
         case kResetScenario:
             ResetScenario();
             return true;
+        case kQuit:
+            EndDialog(IDCANCEL);
+            return true;
         default:
             return CDialog::OnCommand(id, code, from);
     }
@@ -185,11 +188,29 @@ void DemoMainDlg::Delete() {
         return;
     }
     const QelFolder folder(path);
-    const _DeletionType result = QelDelExercices(&folder).Delete();
-    if (result != DeletionFolder && result != DeletionExercices) {
-        SetStatus(Chaine::Load(DemoStrings::kDemoCancelled));
-    } else {
-        SetStatus(Chaine());
+    const Chaine company = CompanyOf(folder);  // before it goes
+    switch (QelDelExercices(&folder).Delete()) {
+        case DeletionFolder:
+            SetStatus(Chaine::FormatResource(DemoStrings::kDemoDeletedFolder, company));
+            break;
+        case DeletionExercices:
+            SetStatus(Chaine::FormatResource(DemoStrings::kDemoDeletedExercices, company));
+            break;
+        case DeletionInUse:
+            SetStatus(Chaine::FormatResource(DemoStrings::kDemoDeleteInUse, company));
+            break;
+        case DeletionError:
+            SetStatus(Chaine::FormatResource(DemoStrings::kDemoDeleteFailed, company));
+            break;
+        case DeletionNone:
+            SetStatus(Chaine::Load(DemoStrings::kDemoCancelled));
+            break;
+    }
+}
+
+void DemoMainDlg::OnCancel() {
+    if (QelMessageBox(DemoStrings::kDemoQuitQuestion, MB_YESNO | MB_ICONQUESTION, this) == IDYES) {
+        CDialog::OnCancel();
     }
 }
 

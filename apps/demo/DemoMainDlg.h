@@ -5,6 +5,7 @@
 // the list (or the combo): the open-folder dialog without and with the fiscal-year choice and
 // password check, copy and move with their progress window, deletion, backup of the ticked
 // folders, and the reset of a folder's option scenario. A status box tells the last outcome.
+// Escape asks before quitting, the Quit button does not.
 
 #include "foundation/Chaine.h"
 #include "platform/window/CDialog.h"
@@ -28,6 +29,7 @@ public:
         kDelete = 30124,
         kBackup = 30125,
         kResetScenario = 30126,
+        kQuit = 30127,
     };
 
     // `welcome`: the first text of the status box (empty: the usual hint).
@@ -53,6 +55,8 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+    // Escape and the close box ask before the window goes (Quit does not).
+    void OnCancel() override;
     bool OnInitDialog() override;
     void OnDestroy() override;
 

@@ -17,6 +17,11 @@ enum : unsigned {
     kDemoBackupDue = 30210,
     kDemoNoExercice = 30211,
     kDemoCancelled = 30212,
+    kDemoDeletedFolder = 30213,
+    kDemoDeletedExercices = 30214,
+    kDemoDeleteInUse = 30215,
+    kDemoDeleteFailed = 30216,
+    kDemoQuitQuestion = 30217,
 };
 
 }  // namespace DemoStrings

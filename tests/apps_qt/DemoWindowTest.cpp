@@ -160,6 +160,8 @@ TEST_F(DemoWindowTest, FirstRunShowsTheSamplesAndTheControlsFollowTheCatalogue) 
         EXPECT_EQ(yes.Seen(), 2);  // the question and the outcome
     }
     EXPECT_FALSE(QelPath::DirectoryExists(QelPath::Join(folders, "Lefebvre")));
+    EXPECT_TRUE(m_window->StatusText().StartsWith("Dossier supprim\xE9 : Cabinet Lefebvre"))
+        << m_window->StatusText().ToUtf8();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Listed("Lefebvre.qel"); }, 20000));
 }
 
@@ -202,6 +204,22 @@ TEST_F(DemoWindowTest, ScenarioResetNeedsAMaintenancePassword) {
     m_window->ClickButton(DemoMainDlg::kResetScenario);
     EXPECT_TRUE(asked);
     SetMaintenancePassword("ResetFolderPassword", "");
+}
+
+TEST_F(DemoWindowTest, EscapeAsksBeforeQuitting) {
+    QWidget* window = QtBackend::Widget(*m_window);
+    {
+        BoxAnswerer no(QMessageBox::No, Shot("demo-quit-question"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_EQ(no.Seen(), 1);
+    }
+    EXPECT_FALSE(m_window->IsEnded());
+    {
+        BoxAnswerer yes(QMessageBox::Yes, Shot("demo-quit-question"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_EQ(yes.Seen(), 1);
+    }
+    EXPECT_TRUE(m_window->IsEnded());
 }
 
 TEST_F(DemoWindowTest, GermanWindow) {

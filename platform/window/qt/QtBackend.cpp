@@ -187,7 +187,12 @@ int QtBackend::MessageBox(const Chaine& text, const Chaine& caption, UINT type, 
 }
 
 void QtBackend::Beep(UINT) {
+    // The desktop's own bell, which it plays or shows as its settings say; a window the user
+    // is not in asks for attention as well.
     QApplication::beep();
+    if (QWidget* window = QApplication::activeModalWidget()) {
+        QApplication::alert(window);
+    }
 }
 
 void QtBackend::StartTimer(CWnd& window, UINT_PTR id, UINT elapse) {
