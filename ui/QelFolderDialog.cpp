@@ -10,23 +10,17 @@
 #include "outside/rizar32/QelStandardPaths.h"
 #include "platform/QelPathOnDisk.h"
 #include "platform/window/QelMessageBox.h"
+#include "ui/PathCharacterCheck.h"
 #include "ui/QelFolderPasswordDlg.h"
 
 namespace {
 
 constexpr UINT kFilterOneApp = 28042;   // "Dossiers %s"
 constexpr UINT kFilterAllApps = 28044;  // "Tous les dossiers compatibles|"
-constexpr UINT kNameSpace = 28045;      // "<espace>"
-constexpr UINT kNameTab = 28046;        // "<tabulation>"
-constexpr UINT kNameLineEnd = 28047;    // "<retour chariot>"
 constexpr UINT kBadCharacter = 64404;   // the path holds a character that is not allowed
 constexpr UINT kRecordUnreadable = 64401;
 constexpr DWORD kFolderListFilter =
     QelFoldersArray::FilterValidPath | QelFoldersArray::FilterLastDicoCompatible;
-
-// The characters that the folder's programs cannot take in a path: blanks, line ends, quotes
-// and the Windows-1252 letters with a diaeresis.
-constexpr char kForbidden[] = " \t\r\n\"'\xE4\xC4\xEB\xCB\xEF\xCF\xF6\xD6\xFC\xDC\xFF";
 
 Chaine WithoutLeadingDot(const char* extension) {
     Chaine e(Chaine::ViewOf(extension));
@@ -270,33 +264,9 @@ int QelFolderDialog::GetExercice() {
 
 bool QelFolderDialog::CheckSpaces() const {
     const Chaine path = GetPathName();
-    if (path.IsEmpty()) {
+    const Chaine name = PathCharacterCheck::FirstRefused(path);
+    if (name.IsEmpty()) {
         return true;
-    }
-    Chaine examined = QelPath::ShortForm(path);
-    if (examined.IsEmpty()) {
-        examined = path;
-    }
-    const int at = examined.FindOneOf(std::string_view(kForbidden, sizeof kForbidden - 1));
-    if (at < 0) {
-        return true;
-    }
-    const char c = examined[at];
-    Chaine name;
-    switch (c) {
-        case ' ':
-            name = Chaine::Load(kNameSpace);
-            break;
-        case '\t':
-            name = Chaine::Load(kNameTab);
-            break;
-        case '\r':
-        case '\n':
-            name = Chaine::Load(kNameLineEnd);
-            break;
-        default:
-            name = Chaine::Format("'%c'", c);
-            break;
     }
     QelMessageBox(Chaine::FormatResource(kBadCharacter, QelPath::ForDisplay(path), name),
                   MB_OK | MB_ICONERROR, const_cast<QelFolderDialog*>(this));

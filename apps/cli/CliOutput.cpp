@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 
 #include "apps/cli/CliStrings.h"
 #include "platform/NativePath.h"
+#include "ui/PathCharacterCheck.h"
 
 namespace CliOutput {
 
@@ -106,6 +108,24 @@ int FailUtf8(int status, const std::string& utf8) {
 void Note(const Chaine& text) {
     if (CurrentMode().verbose) {
         std::fprintf(stderr, "qelfolder: %s\n", OneLine(text).ToUtf8().c_str());
+    }
+}
+
+void Warn(const Chaine& text) {
+    if (!CurrentMode().quiet && !CurrentMode().json) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "qelfolder: %s\n", OneLine(text).ToUtf8().c_str());
+    }
+}
+
+void WarnIfDialogRefuses(const Chaine& descriptor) {
+    // The programs open the folder by its full path: the directories above it count too.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(ToArg(descriptor), ec);
+    const Chaine path = ec ? descriptor : FromArg(full.lexically_normal().string());
+    const Chaine name = PathCharacterCheck::FirstRefused(path);
+    if (!name.IsEmpty()) {
+        Warn(Chaine::FormatResource(CliStrings::kPathRefusedByDialog, name, Shown(path)));
     }
 }
 

@@ -69,6 +69,11 @@ int FailUtf8(int status, const std::string& utf8);
 
 // A line on standard error with -v only.
 void Note(const Chaine& text);
+// A warning on standard error, unless -q or --json: the command still succeeded.
+void Warn(const Chaine& text);
+// Warns when the open-folder dialog's character check would refuse the folder of `descriptor`,
+// so that the user learns it before a program refuses the folder.
+void WarnIfDialogRefuses(const Chaine& descriptor);
 
 // The last result or error line (UTF-8), for the document of --json.
 const std::string& LastMessage();

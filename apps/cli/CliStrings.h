@@ -107,6 +107,7 @@ enum : unsigned {
     kMaintenanceBySystem = 30100,
     kRestoreFailedCause = 30101,
     kNotAFile = 30150,
+    kPathRefusedByDialog = 30151,
 };
 
 }  // namespace CliStrings

@@ -36,6 +36,8 @@ int BackupFailure(const QelFolder& folder, const Chaine& archive, int result, in
     switch (result) {
         case QelZipFolder::kCannotCreate:
             return FailResource(kFailed, CliStrings::kBackupCannotCreate, Shown(archive), cause);
+        case QelZipFolder::kInvalidName:  // the platform's text of error 123
+            return FailResource(kUsage, CliStrings::kBackupCannotCreate, Shown(archive), Chaine::Load(61123));
         case QelZipFolder::kWriteFailed:
             return FailResource(kFailed, CliStrings::kBackupWriteFailed, Shown(archive), cause);
         case QelZipFolder::kReadFailed:
@@ -117,6 +119,7 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
     switch (result) {
         case BackupRestore::kOk:
             PrintResource(CliStrings::kRestored, Shown(FromArg(restore.Descriptor())), restore.Exercice());
+            WarnIfDialogRefuses(FromArg(restore.Descriptor()));
             return kOk;
         case BackupRestore::kUnreadable:
             return FailResource(kFailed, CliStrings::kRestoreUnreadable, Shown(detail));

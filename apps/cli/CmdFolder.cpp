@@ -286,6 +286,7 @@ int Create(const CliContext& context, int argc, char** argv, int first) {
         }
     }
     PrintResource(CliStrings::kCreated, Shown(descriptor));
+    WarnIfDialogRefuses(descriptor);
     return kOk;
 }
 

@@ -100,6 +100,7 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
             std::filesystem::remove(std::filesystem::path(ToArg(QelPath::ParentDirectory(source))), ec);
         }
         PrintResource(move ? CliStrings::kMoved : CliStrings::kCopied, Shown(destination));
+        WarnIfDialogRefuses(destination);
         return kOk;
     }
     // The progress window has shown the engine's message already.

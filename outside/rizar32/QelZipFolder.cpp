@@ -259,6 +259,9 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
     if (archivePath.IsEmpty()) {
         return kNoArchivePath;
     }
+    if (!QelPath::IsCreatableName(QelPath::FileName(archivePath))) {
+        return kInvalidName;  // "Acme.zip." would be stripped to another archive's name on Windows
+    }
     const fs::path mainFile(NativePath::ToNative(m_mainFile));
     if (!IsRegularFile(mainFile)) {
         return kMainFileMissing;

@@ -51,6 +51,7 @@ public:
         kSourceMissing = 17,    // the source is not an existing directory
         kCancelled = 18,        // the progress callback asked to stop
         kInUse = 32,            // a file of the folder is held exclusively by another open
+        kInvalidName = 123,     // the archive's name is one Windows refuses or would change
     };
 
     // Called with 0..1 as the archive is written; return false to cancel (Zip then gives

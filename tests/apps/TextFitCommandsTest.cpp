@@ -67,6 +67,7 @@ TEST_F(ToolTest, ShortNamesExtensionsAndFolderNamesArePlainNames) {
         {{"create", "Evil.", "--company", "E"}, "Evil."},
         {{"create", "Evil ", "--company", "E"}, "Evil "},
         {{"create", "Ev|il", "--company", "E"}, "Ev|il"},
+        {{"backup", "samples/Martin", "Evil.zip."}, "Evil.zip."},
     };
     const auto before = Tree(Dir());
     for (const Case& c : cases) {
@@ -93,7 +94,7 @@ TEST_F(ToolTest, NamedPipesInAFolderNeverHangAndAreNoFolders) {
     const Case cases[] = {
         {{"info", "samples/Martin/Pipe.qel"}, 3, "n'est pas un dossier"},
         {{"info", "pipes/P"}, 3, "n'est pas un dossier"},
-        {{"info", "samples/Dupont"}, 3, "erreur 30"},  // not a record file
+        {{"info", "samples/Dupont"}, 3, "erreur 30"},         // not a record file
         {{"backup", "samples/Martin", "Martin.zip"}, 0, ""},  // the pipe is none of its files
     };
     for (const Case& c : cases) {
@@ -106,4 +107,33 @@ TEST_F(ToolTest, NamedPipesInAFolderNeverHangAndAreNoFolders) {
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_THAT(listed.out, HasSubstr("[inutilisable]"));
     EXPECT_TRUE(fs::is_fifo(Sample("Martin/Pipe.qel")));
+}
+
+// The open-folder dialog refuses a path with a blank, a quote or a letter with a diaeresis: the
+// tool says so when it makes such a folder, and still makes it.
+TEST_F(ToolTest, MakingAFolderTheDialogWouldRefuseWarnsNamingTheCharacter) {
+    ASSERT_EQ(Run({"backup", "samples/Martin", "Martin.zip"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // empty: no warning
+    };
+    const Case cases[] = {
+        {{"create", "Compta 2024", "--company", "C"}, "(<espace>)"},
+        {{"create", "Plain", "--company", "P"}, ""},
+        {{"copy", "samples/Martin", "\u00D6ffentlich"}, "('\u00D6')"},
+        {{"copy", "samples/Martin", "Copie"}, ""},
+        {{"move", "Copie", "l'atelier"}, "(''')"},
+        {{"restore", "Martin.zip", "Mon dossier"}, "(<espace>)"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = Run(c.args);
+        ASSERT_EQ(r.status, 0) << c.args[1] << r.err;
+        if (c.named.empty()) {
+            EXPECT_THAT(r.err, testing::Not(HasSubstr("Attention"))) << r.err;
+        } else {
+            EXPECT_THAT(r.err, HasSubstr("Attention")) << r.err;
+            EXPECT_THAT(r.err, HasSubstr(c.named)) << r.err;
+        }
+    }
+    EXPECT_TRUE(fs::exists(Dir("Mon dossier/Mon dossier.qel")));
 }

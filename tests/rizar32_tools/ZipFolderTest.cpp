@@ -194,6 +194,10 @@ TEST_F(ZipFolderTest, FailuresLeaveAnExistingArchiveAsItWas) {
 
 TEST_F(ZipFolderTest, ReportsPlacesItCannotUse) {
     EXPECT_EQ(m_zip.Zip("", ""), QelZipFolder::kNoArchivePath);
+    for (const char* name : {"a?.zip", "a.zip.", "a.zip ", "a|b.zip", "a\x01.zip"}) {
+        EXPECT_EQ(m_zip.Zip(m_dir.Family(name), ""), QelZipFolder::kInvalidName) << name;
+        EXPECT_FALSE(fs::exists(m_dir.Path() / name)) << name;
+    }
     EXPECT_EQ(m_zip.Zip(m_dir.Family("no/such/dir/a.zip"), ""), QelZipFolder::kCannotCreate);
     EXPECT_EQ(m_zip.Zip(m_dir.Family("a.zip"), m_dir.Family("Missing")), QelZipFolder::kSourceMissing);
     // A successful backup replaces the old archive whole.
