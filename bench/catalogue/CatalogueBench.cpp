@@ -36,8 +36,8 @@
 #include "catalogue/QelFoldersBrowser.h"
 #include "folder/QelFolder.h"
 #include "platform/QelRegistryDatabase.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace fs = std::filesystem;
 

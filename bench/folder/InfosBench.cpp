@@ -14,7 +14,7 @@
 #include "bench/support/PairedBench.h"
 #include "folder/QelFolder.h"
 #include "folder/sInfos.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

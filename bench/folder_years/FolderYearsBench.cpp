@@ -16,8 +16,8 @@
 
 #include "bench/support/PairedBench.h"
 #include "folder/QelFolder.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

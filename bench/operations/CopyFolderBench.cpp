@@ -40,7 +40,7 @@
 #include "operations/QelCopyFolder.h"
 #include "platform/window/CDialog.h"
 #include "platform/window/HeadlessBackend.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TestFolders.h"
 
 namespace fs = std::filesystem;
 

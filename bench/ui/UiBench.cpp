@@ -28,7 +28,7 @@
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/ScriptedPrompter.h"
 #include "platform/window/WindowStyle.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 #include "ui/QelFolderCombo.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/QelLeftovers.h"
 #include "tests/apps/ToolRunner.h"
-#include "tests/support/SmallDisk.h"
+#include "support/SmallDisk.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;

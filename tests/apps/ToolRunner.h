@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 struct ToolResult {
     int status = -1;  // the exit status; -1 when the tool did not exit normally

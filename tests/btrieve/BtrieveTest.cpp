@@ -17,7 +17,7 @@
 #include "outside/btrieve/BtrLayout.h"
 #include "outside/btrieve/Btrieve.h"
 #include "platform/QelFile.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "catalogue/QelFoldersArray.h"
 #include "foundation/Chaine.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 class CatalogueFixture : public ::testing::Test {
 protected:

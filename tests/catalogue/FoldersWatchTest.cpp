@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "catalogue/QelFoldersWatch.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "outside/qeltools/QelRegKey.h"
 #include "outside/qeltools/QelRegValue.h"
 #include "platform/QelLeftovers.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include "folder/QelFolderParams.h"
 #include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/QelZipFolder.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

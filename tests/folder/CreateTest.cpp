@@ -11,8 +11,8 @@
 #include "outside/rizar32/CQelKey.h"
 #include "platform/LastError.h"
 #include "platform/QelFileSystem.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "folder/QelFolder.h"
 #include "folder/QelFolderCatalogueHook.h"
 #include "foundation/QelResources.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

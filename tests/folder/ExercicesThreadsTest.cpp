@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "folder/QelFolder.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "folder/QelFolder.h"
 #include "folder/QelFolderParams.h"
 #include "foundation/QelAppVariables.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "folder/QelFolder.h"
 #include "folder/sInfos.h"
 #include "outside/btrieve/Btrieve.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "folder/QelFolder.h"
 #include "folder/sInfos.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

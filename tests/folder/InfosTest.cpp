@@ -20,8 +20,8 @@
 #include "outside/btrieve/Btrieve.h"
 #include "outside/rizar32/CCryptPassword.h"
 #include "platform/QelLeftovers.h"
-#include "tests/support/SmallDisk.h"
-#include "tests/support/TempDir.h"
+#include "support/SmallDisk.h"
+#include "support/TempDir.h"
 
 namespace {
 

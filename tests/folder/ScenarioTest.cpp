@@ -8,8 +8,8 @@
 #include "folder/QelFolder.h"
 #include "outside/qeltools/QelAppOptions.h"
 #include "outside/qeltools/QelAppOptionsValues.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "foundation/CodePage.h"
 #include "platform/NativePath.h"
 #include "platform/QelDirectorySearch.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/QelPathOnDisk.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/QelPath.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/QelPathOnDisk.h"
 
 namespace {

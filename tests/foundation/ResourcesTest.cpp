@@ -11,7 +11,7 @@
 #include "foundation/QelResources.h"
 #include "platform/QelRegistryDatabase.h"
 #include "platform/QelSettings.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

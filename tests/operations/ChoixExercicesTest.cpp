@@ -11,8 +11,8 @@
 #include "platform/window/CCheckListBox.h"
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/ScriptedPrompter.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

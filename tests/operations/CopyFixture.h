@@ -14,8 +14,8 @@
 #include "operations/QelCopyFolder.h"
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/ScriptedPrompter.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 // The engine with its protected members open to the tests.
 class CopyProbe : public QelCopyFolder {

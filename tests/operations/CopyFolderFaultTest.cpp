@@ -10,7 +10,7 @@
 #include "platform/QelFileFault.h"
 #include "tests/operations/CopyFixture.h"
 #include "tests/platform/ChildProcess.h"
-#include "tests/support/SmallDisk.h"
+#include "support/SmallDisk.h"
 
 namespace fs = std::filesystem;
 

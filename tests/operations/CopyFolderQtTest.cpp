@@ -18,8 +18,8 @@
 #include "platform/QelFileFault.h"
 #include "platform/window/qt/QtBackend.h"
 #include "platform/window/qt/QtText.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "platform/window/ScriptedPrompter.h"
 #include "tests/operations/DeleteSupport.h"
 #include "tests/platform/ChildProcess.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace fs = std::filesystem;
 using DeleteSupport::Tree;

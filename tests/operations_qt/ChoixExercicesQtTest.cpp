@@ -12,8 +12,8 @@
 #include "operations/CDlgChoixExercices.h"
 #include "platform/window/CCheckListBox.h"
 #include "platform/window/qt/QtBackend.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace {
 

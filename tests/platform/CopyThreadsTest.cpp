@@ -6,7 +6,7 @@
 
 #include "platform/NativePath.h"
 #include "platform/QelFileSystem.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 // Threads copying into one directory: every copy is found afterwards under any case, whichever
 // thread remembered the directory's names.

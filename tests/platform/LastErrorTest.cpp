@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/LastError.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 TEST(LastError, ErrnoValuesMapToTheWindowsCodes) {
     struct Case {

@@ -15,7 +15,7 @@
 #include "platform/QelLeftovers.h"
 #include "platform/QelStagedReplace.h"
 #include "tests/platform/ChildProcess.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
 #include "tests/platform/ChildProcess.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include "platform/LastError.h"
 #include "platform/QelDirectorySearch.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/QelFileSystem.h"
 #include "platform/QelOpenFileLimit.h"
 #include "tests/platform/ChildProcess.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/LastError.h"
 #include "platform/QelFile.h"
 #include "platform/QelRecycleBin.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/QelRegistryDatabase.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 class RegistryFixture : public ::testing::Test {
 protected:

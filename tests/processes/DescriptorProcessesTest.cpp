@@ -11,7 +11,7 @@
 
 #include "outside/rizar32/QelIniFile.h"
 #include "tests/processes/HelperProcess.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/QelZipFolder.h"
 #include "tests/processes/HelperProcess.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 
 namespace fs = std::filesystem;
 

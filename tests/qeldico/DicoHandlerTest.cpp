@@ -6,7 +6,7 @@
 
 #include "outside/qeldico/DDicoHandler.h"
 #include "outside/qeldico/DDicoWriter.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "outside/qeltools/QelHostedOptions.h"
 #include "platform/QelSettings.h"
 #include "platform/QelSystemSettings.h"
-#include "tests/support/ScratchRegistry.h"
-#include "tests/support/TempDir.h"
+#include "support/ScratchRegistry.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;

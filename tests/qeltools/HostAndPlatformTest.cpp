@@ -9,8 +9,8 @@
 #include "outside/qeltools/QelOperatingSystem.h"
 #include "outside/qeltools/RecurseCreateDirectory.h"
 #include "platform/QelSettings.h"
-#include "tests/support/ScratchRegistry.h"
-#include "tests/support/TempDir.h"
+#include "support/ScratchRegistry.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "outside/qeltools/MaintenancePassword.h"
 #include "platform/QelSettings.h"
-#include "tests/support/ScratchRegistry.h"
+#include "support/ScratchRegistry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "outside/rizar32/FileIterator.h"
 #include "platform/NativePath.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

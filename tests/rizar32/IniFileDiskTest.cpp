@@ -12,7 +12,7 @@
 
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/QelFile.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "outside/rizar32/QelIniFile.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 class IniFixture : public ::testing::Test {
 protected:

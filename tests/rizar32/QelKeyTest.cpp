@@ -7,7 +7,7 @@
 #include "outside/rizar32/CQelKey.h"
 #include "outside/rizar32/QelFileFunctions.h"
 #include "platform/LastError.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "outside/rizar32/CCryptPassword.h"
-#include "tests/support/ScratchRegistry.h"
+#include "support/ScratchRegistry.h"
 
 namespace {
 

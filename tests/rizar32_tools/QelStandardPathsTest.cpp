@@ -6,7 +6,7 @@
 #include "outside/rizar32/QelStandardPaths.h"
 #include "platform/CodePageRefusal.h"
 #include "platform/LastError.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "outside/rizar32/QelZipFolder.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/window/CFileDialog.h"
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/ScriptedPrompter.h"
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "outside/qeltools/MaintenancePassword.h"
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/ScriptedPrompter.h"
-#include "tests/support/ScratchRegistry.h"
+#include "support/ScratchRegistry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/ScratchRegistry.h"
+#include "support/ScratchRegistry.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "tests/support/SmallDisk.h"
+#include "support/SmallDisk.h"
 
 #include <sys/mount.h>
 

@@ -3,7 +3,7 @@
 // a temporary directory, so tests never read or write the user's own. Create one before the
 // first registry access, e.g. as a static object of a test file.
 
-#include "tests/support/TempDir.h"
+#include "support/TempDir.h"
 
 class ScratchRegistry {
 public:

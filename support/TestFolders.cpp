@@ -1,4 +1,4 @@
-#include "tests/support/folders/TestFolders.h"
+#include "support/TestFolders.h"
 
 #include <algorithm>
 #include <cstring>
