@@ -61,8 +61,7 @@ int CComboBox::SetItemData(int index, DWORD_PTR data) {
 }
 
 Chaine CComboBox::GetItemTip(int index) const {
-    const ListItem* item = m_items.At(index);
-    return item != nullptr ? item->tip : Chaine();
+    return m_items.TipAt(index);
 }
 
 void CComboBox::SetItemTip(int index, const Chaine& tip) {

@@ -57,8 +57,7 @@ int CListBox::SetItemData(int index, DWORD_PTR data) {
 }
 
 Chaine CListBox::GetItemTip(int index) const {
-    const ListItem* item = m_items.At(index);
-    return item != nullptr ? item->tip : Chaine();
+    return m_items.TipAt(index);
 }
 
 void CListBox::SetItemTip(int index, const Chaine& tip) {

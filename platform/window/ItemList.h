@@ -43,6 +43,7 @@ public:
     // The data of an item, or `error` for an index out of range.
     DWORD_PTR DataAt(int index, DWORD_PTR error) const { return Valid(index) ? m_items[index].data : error; }
     bool SetData(int index, DWORD_PTR data);
+    Chaine TipAt(int index) const { return Valid(index) ? m_items[index].tip : Chaine(); }
     // The first item from `after` + 1 (wrapping) whose text equals `text` ignoring case; -1.
     int FindExact(int after, const Chaine& text) const;
 
