@@ -23,29 +23,36 @@ void QelFoldersArray::CCatalogue::DeleteEntries() {
     byFolded.clear();
 }
 
-QelFoldersArray::Entry* QelFoldersArray::CCatalogue::Find(
-    const QelFolderIdentity::Resolution& resolved) const {
+QelFoldersArray::Entry* QelFoldersArray::CCatalogue::Find(const QelFolderIdentity::Resolution& resolved) {
     if (const auto found = byIdentity.find(resolved.identity); found != byIdentity.end()) {
-        return found->second;
+        Entry* entry = found->second;
+        entry->m_identity.onDisk = entry->m_identity.onDisk || resolved.onDisk;
+        return entry;
     }
-    if (resolved.onDisk) {
-        return nullptr;
-    }
+    // Equal ignoring case: for a path not on disk, the first such entry made; for a folder on
+    // disk, the first such entry made while its own folder was not (it is this folder, found now).
     Entry* first = nullptr;
     const auto [begin, end] = byFolded.equal_range(QelFolderIdentity::Folded(resolved.identity));
     for (auto it = begin; it != end; ++it) {
-        if (first == nullptr || it->second->m_serial < first->m_serial) {
-            first = it->second;
+        Entry* candidate = it->second;
+        if ((!resolved.onDisk || !candidate->m_identity.onDisk) &&
+            (first == nullptr || candidate->m_serial < first->m_serial)) {
+            first = candidate;
         }
+    }
+    if (first != nullptr && resolved.onDisk) {
+        byIdentity.erase(first->m_identity.identity);
+        byIdentity.emplace(resolved.identity, first);
+        first->m_identity = resolved;  // the folded key stays the same
     }
     return first;
 }
 
 void QelFoldersArray::CCatalogue::Append(Entry* entry) {
-    entry->m_serial = static_cast<unsigned>(byIdentity.size());
+    entry->m_serial = static_cast<unsigned>(entries.GetSize());
     entries.Add(entry);
-    byIdentity.emplace(entry->Identity(), entry);
-    byFolded.emplace(QelFolderIdentity::Folded(entry->Identity()), entry);
+    byIdentity.emplace(entry->m_identity.identity, entry);
+    byFolded.emplace(QelFolderIdentity::Folded(entry->m_identity.identity), entry);
 }
 
 unsigned long QelFoldersArray::CCatalogue::AddRef() {
@@ -109,7 +116,7 @@ QelFoldersArray::Entry* QelFoldersArray::AddEntry(const QelFolder& folder) {
     const Lock lock(m_catalogue->lock);
     Entry* found = m_catalogue->Find(resolved);
     if (found == nullptr) {
-        found = new Entry(this, folder, std::move(resolved.identity));
+        found = new Entry(this, folder, std::move(resolved));
         m_catalogue->Append(found);
     }
     found->AddRef();

@@ -23,10 +23,11 @@ struct QelFoldersArray::CCatalogue {
 
     // Deletes every entry; the lock is held.
     void DeleteEntries();
-    // The entry of a folder identity (QelFolderIdentity), or null; the lock must be held. For a
-    // path that does not exist on disk, an entry whose identity differs only in case is taken
-    // (the first made), as the disk cannot tell which folder was meant.
-    Entry* Find(const QelFolderIdentity::Resolution& resolved) const;
+    // The entry of a folder identity (QelFolderIdentity), or null; the lock must be held. Where
+    // the disk cannot tell (a path not on disk), an entry whose identity differs only in case is
+    // taken (the first made); a folder found on disk takes over, in the same way, an entry made
+    // while it was not, which then bears the folder's identity.
+    Entry* Find(const QelFolderIdentity::Resolution& resolved);
     // Appends a new entry; the lock must be held.
     void Append(Entry* entry);
     unsigned NextChange() { return changeCounter.fetch_add(1); }

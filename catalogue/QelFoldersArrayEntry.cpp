@@ -27,9 +27,10 @@ bool IsPlainDicoName(const Chaine& dicoFileName) {
 }  // namespace
 
 QelFoldersArray::Entry::Entry(QelFoldersArray* owner, const QelFolder& folder)
-    : Entry(owner, folder, QelFolderIdentity::Of(Chaine(folder.GetIniPath()))) {}
+    : Entry(owner, folder, QelFolderIdentity::Resolve(Chaine(folder.GetIniPath()))) {}
 
-QelFoldersArray::Entry::Entry(QelFoldersArray* owner, const QelFolder& folder, std::string identity)
+QelFoldersArray::Entry::Entry(QelFoldersArray* owner, const QelFolder& folder,
+                              QelFolderIdentity::Resolution identity)
     : m_owner(owner->m_catalogue.get()),
       m_folder(folder.GetIniPath()),
       m_identity(std::move(identity)),
@@ -37,6 +38,11 @@ QelFoldersArray::Entry::Entry(QelFoldersArray* owner, const QelFolder& folder, s
       m_change(m_owner->NextChange()) {}
 
 QelFoldersArray::Entry::~Entry() = default;
+
+std::string QelFoldersArray::Entry::Identity() const {
+    const Lock lock(m_owner->lock);
+    return m_identity.identity;
+}
 
 bool QelFoldersArray::Entry::Cancelled() {
     return IsCancelledThread();

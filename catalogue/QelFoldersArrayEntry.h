@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/QelFolderIdentity.h"
 #include "catalogue/QelFoldersArray.h"
 #include "catalogue/QelUnknown.h"
 #include "catalogue/sExerciceInfos.h"
@@ -60,9 +61,11 @@ public:
     unsigned long Release() override;
 
     // --- Readers ---
-    // The folder's identity (QelFolderIdentity::Of its descriptor path when the entry was made):
-    // what makes two entries two folders. Never changes.
-    const std::string& Identity() const { return m_identity; }
+    // The folder's identity (QelFolderIdentity): what makes two entries two folders. It is that
+    // of the descriptor path when the entry was made; an entry made while its folder was not on
+    // disk takes, once, the identity of the folder found later under a spelling equal to its own
+    // ignoring case (a share mounted after the recent list was loaded, say).
+    std::string Identity() const;
     // The folder as given at construction. Members of QelFolder report through its last error:
     // copy it (or build one on GetIniPath) before calling them from several threads.
     const QelFolder& Folder() const;
@@ -171,9 +174,9 @@ private:
 
     using Exercices_t = FSortedMap<int, sExerciceInfos>;
 
-    // The entry of a folder whose identity is already known (the catalogue resolves it before
+    // The entry of a folder whose identity is already resolved (the catalogue does it before
     // taking its lock).
-    Entry(QelFoldersArray* owner, const QelFolder& folder, std::string identity);
+    Entry(QelFoldersArray* owner, const QelFolder& folder, QelFolderIdentity::Resolution identity);
 
     // Replaces the fiscal-year list unless it is equal, then validates 0x20 | 0x40.
     void SetExercices(const Exercices_t& exercices);
@@ -196,7 +199,8 @@ private:
     std::uint32_t m_valid = 0;
     std::uint32_t m_loaded = 0;  // values loaded from the recent list, not yet confirmed
     const QelFolder m_folder;
-    const std::string m_identity;
+    // Guarded by the catalogue's lock (the catalogue keys its entries by them).
+    QelFolderIdentity::Resolution m_identity;
     unsigned m_serial = 0;  // the order in which the catalogue made its entries
     int m_recentExercice = -1;
     bool m_isDemo = false;

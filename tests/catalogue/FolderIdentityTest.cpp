@@ -40,7 +40,15 @@ protected:
         return path;
     }
 
+    // The entry of a path in m_catalogue, without a reference held.
+    Entry* Add(const Chaine& path) {
+        Entry* entry = m_catalogue.AddEntry(QelFolder(path));
+        entry->Release();
+        return entry;
+    }
+
     Chaine m_acme, m_lower, m_beta;
+    QelFoldersArray m_catalogue{Apps(), true, ""};
 };
 
 TEST_F(FolderIdentityTest, SpellingsOfOneFolderGiveOneIdentity) {
@@ -79,30 +87,38 @@ TEST_F(FolderIdentityTest, SpellingsOfOneFolderGiveOneIdentity) {
 }
 
 TEST_F(FolderIdentityTest, CatalogueHoldsOneEntryPerFolder) {
-    QelFoldersArray catalogue(Apps(), true, "");
-    const auto add = [&](const Chaine& path) {
-        Entry* entry = catalogue.AddEntry(QelFolder(path));
-        entry->Release();
-        return entry;
-    };
-    Entry* acme = add(m_acme);
-    Entry* lower = add(m_lower);
+    Entry* acme = Add(m_acme);
+    Entry* lower = Add(m_lower);
     EXPECT_NE(acme, lower);
-    EXPECT_EQ(add(Backslashed("Acme\\Acme.qel")), acme);
-    EXPECT_EQ(add(FoldersDir() + "/./acme/../Acme/Acme.qel"), acme);
-    EXPECT_EQ(add(FoldersDir() + "/acme/acme.qel"), lower);
-    EXPECT_EQ(catalogue.Count(), 2);
-    EXPECT_EQ(catalogue.Get(Backslashed("acme\\acme.qel")).Size(), 1u);
-    EXPECT_EQ(catalogue.Get(Backslashed("acme\\acme.qel"))[0], lower);
+    EXPECT_EQ(Add(Backslashed("Acme\\Acme.qel")), acme);
+    EXPECT_EQ(Add(FoldersDir() + "/./acme/../Acme/Acme.qel"), acme);
+    EXPECT_EQ(Add(FoldersDir() + "/acme/acme.qel"), lower);
+    EXPECT_EQ(m_catalogue.Count(), 2);
+    EXPECT_EQ(m_catalogue.Get(Backslashed("acme\\acme.qel")).Size(), 1u);
+    EXPECT_EQ(m_catalogue.Get(Backslashed("acme\\acme.qel"))[0], lower);
 
     // A folder removed from disk is still found by the path it had, and by another case of it.
-    Entry* beta = add(m_beta);
+    Entry* beta = Add(m_beta);
     std::filesystem::remove_all(m_temp.Path() / "folders" / "Beta");
-    ASSERT_EQ(catalogue.Get(m_beta).Size(), 1u);
-    EXPECT_EQ(catalogue.Get(m_beta)[0], beta);
-    EXPECT_TRUE(catalogue.Exist(FoldersDir() + "/BETA/BETA.qel"));
-    EXPECT_EQ(add(FoldersDir() + "/BETA/BETA.qel"), beta);
-    EXPECT_EQ(catalogue.Count(), 3);
+    ASSERT_EQ(m_catalogue.Get(m_beta).Size(), 1u);
+    EXPECT_EQ(m_catalogue.Get(m_beta)[0], beta);
+    EXPECT_TRUE(m_catalogue.Exist(FoldersDir() + "/BETA/BETA.qel"));
+    EXPECT_EQ(Add(FoldersDir() + "/BETA/BETA.qel"), beta);
+    EXPECT_EQ(m_catalogue.Count(), 3);
+}
+
+// A recent folder on a share that is mounted later: its entry, made while the folder was not on
+// disk, becomes that of the folder once it is found, under any case of its spelling.
+TEST_F(FolderIdentityTest, AnEntryMadeBeforeItsFolderExistedIsTheFolderOnceFound) {
+    Entry* early = Add(FoldersDir() + "/GAMMA/gamma.qel");
+    const Chaine found = Build(FoldersDir(), "Gamma");
+    EXPECT_EQ(Add(found), early);
+    EXPECT_EQ(early->Identity(), QelFolderIdentity::Of(found));
+    EXPECT_EQ(m_catalogue.Count(), 1);
+    // Taken over once: a second folder of that name in another case is another entry.
+    EXPECT_NE(Add(BuildBeside("gamma")), early);
+    EXPECT_EQ(Add(found), early);
+    EXPECT_EQ(m_catalogue.Count(), 2);
 }
 
 TEST_F(FolderIdentityTest, RecentListAndDiscoveryMeetOnOneEntryPerFolder) {
