@@ -1,9 +1,12 @@
-// The fiscal-year choice dialog as a real Qt window, with a screenshot under the build tree.
+// The fiscal-year choice dialog as a real Qt window, in French and in German, with a screenshot
+// of each under the build tree.
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,14 @@
 
 namespace {
 
-TEST(ChoixExercicesQt, AFolderOfSeveralFiscalYearsShowsThemByNameUnderTheCompanyName) {
-    QelResources::SetLanguage(QelResources::kFrench);
+class ChoixExercicesQt : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { QelResources::SetLanguage(0); }
+};
+
+TEST_P(ChoixExercicesQt, AFolderOfSeveralFiscalYearsShowsThemByNameUnderTheCompanyName) {
+    const bool german = GetParam() == QelResources::kGerman;
+    QelResources::SetLanguage(GetParam());
     TempDir temp;
     TestFolders::FolderSpec spec;
     spec.directory = temp.Family("Acme");
@@ -37,6 +46,17 @@ TEST(ChoixExercicesQt, AFolderOfSeveralFiscalYearsShowsThemByNameUnderTheCompany
     auto* widget = qobject_cast<QDialog*>(QtBackend::Widget(dlg));
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->windowTitle().toStdString(), "Boulangerie Müller Sàrl");
+    QStringList texts;
+    for (auto* label : widget->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (auto* button : widget->findChildren<QPushButton*>()) {
+        texts << button->text();
+    }
+    EXPECT_TRUE(texts.contains(german ? QStringLiteral("Abbrechen") : QStringLiteral("Annuler")));
+    EXPECT_TRUE(
+        texts.filter(german ? QStringLiteral("markieren Sie") : QStringLiteral("marquez-le(s)")).size() == 1)
+        << texts.join(QLatin1Char('|')).toStdString();
 
     auto& list = dynamic_cast<CCheckListBox&>(*dlg.GetDlgItem(CDlgChoixExercices::kIdcExercices));
     auto* shown = qobject_cast<QListWidget*>(QtBackend::Widget(list));
@@ -50,14 +70,20 @@ TEST(ChoixExercicesQt, AFolderOfSeveralFiscalYearsShowsThemByNameUnderTheCompany
 
     widget->show();
     QDir().mkpath(QStringLiteral(QEL_SCREENSHOT_DIR));
-    const std::string png = std::string(QEL_SCREENSHOT_DIR) + "/28055-choix-exercices.png";
+    const std::string png =
+        std::string(QEL_SCREENSHOT_DIR) + "/28055-choix-exercices-" + (german ? "de" : "fr") + ".png";
     EXPECT_TRUE(QtBackend::SaveScreenshot(dlg, png.c_str())) << png;
 
     dlg.ClickButton(IDOK);
     EXPECT_EQ(std::vector<unsigned>(dlg.m_SelectedExercices.begin(), dlg.m_SelectedExercices.end()),
               (std::vector<unsigned>{1, 4}));
     dlg.DestroyWindow();
-    QelResources::SetLanguage(0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ChoixExercicesQt,
+                         ::testing::Values(QelResources::kFrench, QelResources::kGerman),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param == QelResources::kGerman ? "German" : "French";
+                         });
 
 }  // namespace
