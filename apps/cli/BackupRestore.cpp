@@ -92,7 +92,8 @@ std::optional<std::string> ReadEntry(zip_t* archive, zip_uint64_t index) {
 // Copies one entry into a new file, flushed to disk. An entry that holds more than its declared
 // size is refused as unreadable once it passes that size, so that a crafted archive cannot fill
 // the disk.
-BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, int& error) {
+BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, int& error,
+                                   const std::function<bool()>& cancelled) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
@@ -112,10 +113,11 @@ BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs:
     };
     failed(ok);
     bool tooLong = false;
+    bool stopped = false;
     char buffer[65536];
     zip_int64_t n = 0;
     zip_uint64_t written = 0;
-    while (ok && (n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+    while (ok && !(stopped = cancelled && cancelled()) && (n = zip_fread(file, buffer, sizeof buffer)) > 0) {
         written += static_cast<zip_uint64_t>(n);
         tooLong = written > stat.size;
         ok = !tooLong &&
@@ -129,6 +131,9 @@ BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs:
     }
     if (ok) {
         return BackupRestore::kOk;
+    }
+    if (stopped) {
+        return BackupRestore::kCancelled;
     }
     return tooLong || n < 0 || written != stat.size ? BackupRestore::kUnreadable
                                                     : BackupRestore::kWriteFailed;
@@ -159,7 +164,7 @@ std::string FileInUse(const fs::path& path) {
 // (as the user knows it, never the staging path), `error` why (an errno value, 0 when unknown).
 BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, const fs::path* targets,
                             const bool* present, bool created, const fs::path& directory, std::string& detail,
-                            int& error) {
+                            int& error, const std::function<bool()>& cancelled) {
     using R = BackupRestore;
     std::error_code ec;
     const fs::path parent = directory.parent_path().empty() ? fs::path(".") : directory.parent_path();
@@ -182,6 +187,9 @@ BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, c
     }
     fs::create_directory(staged[kExerciceDir], ec);
     for (const Entry& entry : entries) {
+        if (cancelled && cancelled()) {
+            return R::kCancelled;
+        }
         fs::path target = staged[entry.item];
         if (!entry.rest.empty()) {
             target /= entry.rest;
@@ -200,7 +208,8 @@ BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, c
             error = ec.value();
             return R::kWriteFailed;
         }
-        if (const R::Result result = ExtractEntry(archive, entry.index, target, error); result != R::kOk) {
+        if (const R::Result result = ExtractEntry(archive, entry.index, target, error, cancelled);
+            result != R::kOk) {
             if (result == R::kUnreadable) {
                 detail = zip_get_name(archive, entry.index, 0);
             }
@@ -208,6 +217,9 @@ BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, c
         }
     }
     detail = directory.string();
+    if (cancelled && cancelled()) {
+        return R::kCancelled;
+    }
     if (replace.Commit() != 0) {
         error = errno;
         return R::kWriteFailed;
@@ -352,7 +364,7 @@ BackupRestore::Result BackupRestore::Run() {
         return kWriteFailed;
     }
     const Result result =
-        Place(archive.get(), entries, targets, present, created, directory, m_detail, m_error);
+        Place(archive.get(), entries, targets, present, created, directory, m_detail, m_error, m_cancelled);
     if (result != kOk && !madeParent.empty()) {
         fs::remove_all(madeParent, ec);
     }

@@ -14,6 +14,7 @@
 // already is replaced only with overwrite, and never while one of its files is held open
 // elsewhere.
 
+#include <functional>
 #include <string>
 
 #include "foundation/Chaine.h"
@@ -28,12 +29,17 @@ public:
         kExists,       // an item exists and overwrite was not asked (Detail() names it)
         kInUse,        // a file of an item to replace is in use (Detail() names it)
         kWriteFailed,  // no room, or extraction or replacement failed; nothing changed (Detail())
+        kCancelled,    // the cancel test said so before the items were put in place; nothing changed
     };
 
     // archive and directory are native (UTF-8) paths.
     BackupRestore(std::string archive, std::string directory, bool overwrite);
 
     Result Run();
+
+    // Asked between the entries and within long ones while they are extracted: true stops the
+    // restore, which then changes nothing (kCancelled).
+    void SetCancel(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
     // The path or the entry name the result is about.
     const std::string& Detail() const { return m_detail; }
@@ -52,4 +58,5 @@ private:
     int m_error = 0;
     std::string m_descriptor;
     int m_exercice = -1;
+    std::function<bool()> m_cancelled;
 };

@@ -8,6 +8,7 @@
 #include "apps/cli/CliCommands.h"
 #include "apps/cli/CliJson.h"
 #include "apps/cli/CliOutput.h"
+#include "apps/cli/CliPrompter.h"
 #include "apps/cli/CliReport.h"
 #include "apps/cli/CliStrings.h"
 #include "folder/QelFolder.h"
@@ -114,6 +115,9 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
     }
     KeepPrivacyOf(FromArg(args.Positional()[0]));
     BackupRestore restore(args.Positional()[0], args.Positional()[1], args.Has("overwrite"));
+    // Ctrl-C, SIGTERM or SIGHUP stop the restore, which then leaves everything as it was.
+    CliPrompter::CatchInterrupt();
+    restore.SetCancel(&CliPrompter::Interrupted);
     const BackupRestore::Result result = restore.Run();
     const Chaine detail = FromArg(restore.Detail());
     switch (result) {
@@ -131,6 +135,8 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
             return FailResource(kFailed, CliStrings::kRestoreExists, Shown(detail));
         case BackupRestore::kInUse:
             return FailResource(kInUse, CliStrings::kInUse, Shown(detail));
+        case BackupRestore::kCancelled:
+            return FailResource(kCancelled, CliStrings::kCancelled);
         case BackupRestore::kWriteFailed:
             break;
     }

@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "platform/QelLeftovers.h"
 #include "tests/apps/ToolRunner.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +48,41 @@ TEST_F(ToolTest, TerminationSignalsCancelAMoveAndUndoIt) {
         EXPECT_EQ(Tree(Sample("Martin")), before);
         EXPECT_FALSE(fs::exists(Dir("moved")));
     }
+}
+
+// A signal during a restore stops it before its items are put in place: the folder stays as it
+// was and nothing of the restore is left.
+TEST_F(ToolTest, ASignalStopsARestoreAndLeavesTheFolderAsItWas) {
+    ASSERT_EQ(Run({"backup", "samples/Martin", "martin.zip", "--exercice", "1"}).status, 0);
+    {
+        // A large entry, stored, so that its extraction takes a while.
+        static const std::string big(64u << 20, 'b');
+        int error = 0;
+        zip_t* archive = zip_open(Dir("martin.zip").c_str(), 0, &error);
+        ASSERT_NE(archive, nullptr);
+        const zip_int64_t index = zip_file_add(archive, "Alpha.1/Big.dat",
+                                               zip_source_buffer(archive, big.data(), big.size(), 0), 0);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    std::ofstream(Sample("Martin/Alpha.1/Ecritures.dat"), std::ios::binary) << "changed since the backup";
+    const auto before = Tree(Sample("Martin"));
+    const auto staging = [&] {
+        for (const auto& entry : fs::directory_iterator(Sample("Martin"))) {
+            if (QelLeftovers::IsTemporaryName(entry.path().filename().string())) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int pid = StartTool({"restore", "martin.zip", "samples/Martin", "--overwrite"}, Dir());
+    for (int wait = 0; wait < 20000 && !staging(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitTool(pid), 5);
+    EXPECT_EQ(Tree(Sample("Martin")), before);
 }
 
 // A signal while a password is typed without echo gives the echo back and ends as cancelled.

@@ -214,6 +214,24 @@ ToolResult RunToolOnTerminal(const std::vector<std::string>& args, const fs::pat
     return result;
 }
 
+int StartTool(const std::vector<std::string>& args, const fs::path& cwd) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        for (int fd = 0; fd < 3; ++fd) {
+            ::dup2(null, fd);
+        }
+        ExecTool(args, cwd, {});
+    }
+    return pid;
+}
+
+int WaitTool(int pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream contents;

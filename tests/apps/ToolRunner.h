@@ -58,6 +58,11 @@ ToolResult RunToolOnTerminal(
     const std::vector<std::string>& args, const std::filesystem::path& cwd,
     const std::function<void(const std::string& output, int pid, int terminal)>& onOutput);
 
+// Starts qelfolder in `cwd` without waiting for it (standard streams on /dev/null); its pid.
+int StartTool(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+// The exit status of a tool that StartTool started, once it ends; -1 when a signal ended it.
+int WaitTool(int pid);
+
 // Every file and directory below root: relative path -> contents ("<dir>" for directories).
 std::map<std::string, std::string> Tree(const std::filesystem::path& root);
 std::string ReadFile(const std::filesystem::path& path);
