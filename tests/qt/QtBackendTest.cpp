@@ -239,6 +239,29 @@ TEST(QtDialogs, DialogsFollowTheDesktopFontSize) {
     EXPECT_GT(widths[1], widths[0] * 4 / 3);
 }
 
+// A message box without an owner opens over the dialog the user is in, never at a corner of
+// the screen.
+TEST(QtDialogs, AMessageBoxWithoutOwnerOpensOverTheModalDialog) {
+    CDialog dlg(28003);
+    QWidget* over = nullptr;
+    QPoint boxCentre;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QtBackend::Widget(dlg);
+        QTimer::singleShot(0, [&, dialog] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            over = box->parentWidget();
+            boxCentre = box->frameGeometry().center();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QelMessageBox("!", MB_OK | MB_ICONINFORMATION);
+        EXPECT_EQ(over, dialog);
+        EXPECT_LE((boxCentre - dialog->frameGeometry().center()).manhattanLength(), 8);
+        dlg.ClickButton(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST(QtDialogs, TimersRunOnTheEventLoop) {
     struct Ticking : CWnd {
         int ticks = 0;
