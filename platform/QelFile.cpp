@@ -72,6 +72,11 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     if (path.IsEmpty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
     }
+    // Wildcards are no part of a name, as on Windows; a '?' is also what a name that
+    // Windows-1252 cannot hold reads as, and must never open or create "???".
+    if (path.FindOneOf("?*") >= 0) {
+        return QelFail(ERROR_INVALID_NAME);
+    }
     if (const unsigned fault = QelFileFault::Check(QelFileFault::Step::Open, path); fault != 0) {
         return QelFail(fault);
     }

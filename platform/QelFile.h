@@ -48,7 +48,8 @@ public:
     // Opens (or creates) a family path. On success the last error is 0, or 183 when
     // CreateAlways / OpenAlways found the file already there; on failure it tells why.
     // A directory cannot be opened (5), nor anything else that is no regular file (50: a named
-    // pipe, a socket, a device); an open never waits for one.
+    // pipe, a socket, a device); an open never waits for one. A path with a wildcard ("?", "*",
+    // also what a name the code page cannot hold reads as) is an invalid name (123).
     bool Open(const Chaine& path, unsigned access, unsigned share, Disposition disposition);
     // Opens an existing file by its on-disk name (UTF-8, "/"), as found by a directory listing,
     // with the same share-mode rules; for files whose names the family's code page cannot hold.

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "foundation/QelPath.h"
+#include "platform/CodePageRefusal.h"
 #include "platform/NativePath.h"
 
 namespace QelPath {
@@ -89,8 +91,12 @@ Chaine ExpandEnvironment(const Chaine& text) {
         out += text.Mid(pos, open - pos);
         const Chaine name = text.Mid(open + 1, close - open - 1);
         const char* value = name.IsEmpty() ? nullptr : std::getenv(name.ToUtf8().c_str());
-        if (value != nullptr) {
-            out += Chaine::FromUtf8(value);
+        std::optional<Chaine> exact = value != nullptr ? Chaine::FromUtf8Exact(value) : std::nullopt;
+        if (value != nullptr && !exact) {
+            CodePageRefusal::Note(value);  // a "???" in its place would name another directory
+        }
+        if (exact) {
+            out += *exact;
             pos = close + 1;
         } else {
             // Unknown: keep the first "%" and the name, and look again from the second "%".

@@ -15,7 +15,8 @@ bool Exists(const Chaine& path);
 // (QelPath::IsCreatableName): the names that creating the path with its missing parents makes.
 bool IsCreatablePath(const Chaine& path);
 
-// Every %VARIABLE% replaced by the variable's value; unknown variables are left as written.
+// Every %VARIABLE% replaced by the variable's value; unknown variables are left as written, and
+// so are those whose value Windows-1252 cannot hold (noted, platform/CodePageRefusal.h).
 Chaine ExpandEnvironment(const Chaine& text);
 // The full path of the running executable, computed once.
 const Chaine& ExecutablePath();

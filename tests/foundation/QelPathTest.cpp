@@ -4,6 +4,7 @@
 
 #include "foundation/QelPath.h"
 #include "support/TempDir.h"
+#include "platform/CodePageRefusal.h"
 #include "platform/QelPathOnDisk.h"
 
 namespace {
@@ -124,6 +125,11 @@ TEST(QelPath, ExpandsEnvironmentVariables) {
     EXPECT_EQ(QelPath::ExpandEnvironment("%QEL_TEST_VAR%\\data"), "/srv/qel\\data");
     EXPECT_EQ(QelPath::ExpandEnvironment("%QEL_NO_SUCH_VAR%x%QEL_TEST_VAR%"), "%QEL_NO_SUCH_VAR%x/srv/qel");
     EXPECT_EQ(QelPath::ExpandEnvironment("50%"), "50%");
+    // A value with no Windows-1252 form is left as written, never a "???" directory.
+    ::setenv("QEL_TEST_VAR", "/home/\u0414\u043E\u043C", 1);
+    EXPECT_EQ(QelPath::ExpandEnvironment("%QEL_TEST_VAR%/Dossiers"), "%QEL_TEST_VAR%/Dossiers");
+    EXPECT_EQ(CodePageRefusal::LastNoted(), "/home/\u0414\u043E\u043C");
+    ::unsetenv("QEL_TEST_VAR");
 }
 
 TEST(QelPath, KnowsTheRunningExecutable) {

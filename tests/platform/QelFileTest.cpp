@@ -264,4 +264,21 @@ TEST(QelFileSpecialFiles, AreRefusedWithoutWaiting) {
     EXPECT_TRUE(std::filesystem::is_fifo(dir.Path() / "Pipe.qel"));  // left as it was
 }
 
+// Wildcards are no part of a name; "???" is what a name of another script reads as: such a path
+// is never opened nor created.
+TEST(QelFileNames, WildcardsAreInvalidNames) {
+    TempDir dir;
+    // What a name of another script reads as: never opened nor created.
+    dir.Write("\u0414\u043E\u043C/Acme.qel", "x");
+    for (const char* path : {"?"
+                             "?"
+                             "?/Acme.qel",
+                             "Acme?.qel", "*.qel"}) {
+        QelFile file;
+        EXPECT_FALSE(file.Open(dir.Family(path), QelFile::GenericReadWrite, kShareReadWrite, D::OpenAlways));
+        EXPECT_EQ(QelGetLastError(), ERROR_INVALID_NAME) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Acme?.qel"));
+}
+
 }  // namespace
