@@ -4,6 +4,7 @@
 
 #include "catalogue/QelFolderIdentity.h"
 #include "catalogue/QelFoldersArrayCatalogue.h"
+#include "catalogue/QelRef.h"
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
 #include "outside/qeldico/DDicoHandler.h"
@@ -135,14 +136,13 @@ void QelFoldersArray::MoveToTop(const Entry* entry) {
 }
 
 void QelFoldersArray::SetMRU(const QelFolder& folder, int exercice) {
-    Entry* entry = AddEntry(folder);
-    MoveToTop(entry);
+    const QelRef entry = QelRef<Entry>::Adopt(AddEntry(folder));
+    MoveToTop(entry.Get());
     if (exercice != -1) {
         entry->SetRecentExercice(exercice, true);
     }
     entry->SetIsInMRU(true);
     entry->UpdateFromDisk(false);
-    entry->Release();
 }
 
 void QelFoldersArray::Reset() {

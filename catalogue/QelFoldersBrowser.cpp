@@ -1,5 +1,6 @@
 #include "catalogue/QelFoldersBrowser.h"
 
+#include "catalogue/QelRef.h"
 #include "folder/QelFolder.h"
 #include "outside/qeltools/QelCancellableThread.h"
 #include "outside/rizar32/FileIterator.h"
@@ -36,11 +37,11 @@ bool QelFoldersBrowser::Scan(QelFoldersArray& catalogue, const Chaine& root, boo
     files.SetDepth(1);
     files.SetRoot(root);
     for (bool found = files.GetFirst(); found && !IsCancelledThread(); found = files.GetNext()) {
-        QelFoldersArray::Entry* entry = catalogue.AddEntry(QelFolder(files.PathName()));
+        const QelRef entry =
+            QelRef<QelFoldersArray::Entry>::Adopt(catalogue.AddEntry(QelFolder(files.PathName())));
         if (notFoundIfIsDemo) {
             entry->SetNotFoundIfIsDemo(true);
         }
-        entry->Release();
     }
     return !IsCancelledThread();
 }

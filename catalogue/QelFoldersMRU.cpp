@@ -1,5 +1,6 @@
 #include "catalogue/QelFoldersMRU.h"
 
+#include "catalogue/QelRef.h"
 #include "folder/QelFolder.h"
 #include "foundation/FDictionnaryNoCase.h"
 #include "foundation/QelPath.h"
@@ -33,7 +34,7 @@ bool QelFoldersMRU::Load(QelFoldersArray& catalogue, bool reset) {
             continue;
         }
         using Entry = QelFoldersArray::Entry;
-        Entry* entry = catalogue.AddEntry(QelFolder(path));
+        const QelRef entry = QelRef<Entry>::Adopt(catalogue.AddEntry(QelFolder(path)));
         // What is stored stands, and is saved back unchanged, until the disk has been read.
         unsigned long loaded = 0;
         entry->SetRecentExercice(sub["Exercice"].Get(-1), false);
@@ -63,7 +64,6 @@ bool QelFoldersMRU::Load(QelFoldersArray& catalogue, bool reset) {
         }
         entry->SetLoaded(loaded);
         entry->SetIsInMRU(true);
-        entry->Release();
     }
     return true;
 }
