@@ -271,8 +271,8 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
     if (!IsDirectory(folder)) {
         return kSourceMissing;
     }
-    // What processes killed while writing in the folder left there goes first.
-    QelLeftovers::Sweep(folder.string(), true);
+    // What processes killed while writing in the folder left where the backup reads goes first.
+    QelLeftovers::Sweep(folder.string(), false);
     const std::string infosName = NativePath::FindNoCase(folder.string(), "Infos.btr");
     if (infosName.empty() || !IsRegularFile(folder / infosName)) {
         return kInfosMissing;
@@ -282,6 +282,7 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
     if (exerciceDir.empty() || !IsDirectory(folder / exerciceDir)) {
         return kExerciceMissing;
     }
+    QelLeftovers::Sweep((folder / exerciceDir).string(), true);
 
     const std::string mainName = mainFile.filename().string();
     std::vector<Item> items = {{mainName, mainFile.string()}, {infosName, (folder / infosName).string()}};

@@ -22,9 +22,10 @@
 // The archive is written as a new file beside it (without a name where the file system allows
 // it), flushed and linked or renamed into place, so an existing archive is replaced only by a
 // complete one and a failure or a kill leaves no partial file (what a kill may leave under the
-// library's temporary name, the leftover sweep removes: Zip sweeps the archive's directory and
-// the folder first). Temporaries of the library in the folder are not archived. Symbolic links
-// to files are stored as the files they point to; links to directories are not entered.
+// library's temporary name, the leftover sweep removes: Zip sweeps the archive's directory, the
+// folder directory and the fiscal year's tree first). Temporaries of the library in the folder are not
+// archived. Symbolic links to files are stored as the files they point to; links to directories are not
+// entered.
 
 #include <cstdint>
 #include <functional>
