@@ -12,6 +12,7 @@
 // descriptor keys return documented defaults instead of failing.
 
 #include <cstdint>
+#include <functional>
 
 #include "folder/eFolderParamSection.h"
 #include "foundation/Chaine.h"
@@ -141,9 +142,10 @@ public:
     bool NeedBackup(unsigned int days) const;
     bool PrepareBackupExercice(QelZipFolder& zip, int exercice = -1) const;
     // 0 on success, the archive builder's code (32 when a file of the folder is held exclusively
-    // elsewhere), or -100 when it could not be made ready.
+    // elsewhere), or -100 when it could not be made ready. `progress`, when given, sees the
+    // share of the archive written (0..1) and may cancel.
     int BackupExercice(const Chaine& archivePath, const Chaine& source, int exercice = -1,
-                       bool recordDate = true);
+                       bool recordDate = true, const std::function<bool(double)>& progress = {});
 
 protected:
     // The number of a fiscal-year directory from its extension; -1 when it holds a non-digit.

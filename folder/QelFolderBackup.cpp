@@ -87,9 +87,10 @@ bool QelFolder::PrepareBackupExercice(QelZipFolder& zip, int exercice) const {
     return zip.Check() == QelZipFolder::kOk;
 }
 
-int QelFolder::BackupExercice(const Chaine& archivePath, const Chaine& source, int exercice,
-                              bool recordDate) {
+int QelFolder::BackupExercice(const Chaine& archivePath, const Chaine& source, int exercice, bool recordDate,
+                              const std::function<bool(double)>& progress) {
     QelZipFolder zip;
+    zip.SetProgress(progress);
     if (!PrepareBackupExercice(zip, exercice)) {
         // The descriptor or the record held exclusively elsewhere cannot be read: in use.
         Chaine infos;

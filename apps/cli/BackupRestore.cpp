@@ -3,9 +3,11 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -164,7 +166,8 @@ std::string FileInUse(const fs::path& path) {
 // (as the user knows it, never the staging path), `error` why (an errno value, 0 when unknown).
 BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, const fs::path* targets,
                             const bool* present, bool created, const fs::path& directory, std::string& detail,
-                            int& error, const std::function<bool()>& cancelled) {
+                            int& error, const std::function<bool()>& cancelled,
+                            const std::function<void(zip_uint64_t)>& extracted) {
     using R = BackupRestore;
     std::error_code ec;
     const fs::path parent = directory.parent_path().empty() ? fs::path(".") : directory.parent_path();
@@ -215,6 +218,7 @@ BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, c
             }
             return result;
         }
+        extracted(entry.index);
     }
     detail = directory.string();
     if (cancelled && cancelled()) {
@@ -363,8 +367,21 @@ BackupRestore::Result BackupRestore::Run() {
         m_error = ec.value();
         return kWriteFailed;
     }
-    const Result result =
-        Place(archive.get(), entries, targets, present, created, directory, m_detail, m_error, m_cancelled);
+    std::uint64_t files = 0, bytes = 0;
+    const auto totalFiles = static_cast<std::uint64_t>(
+        std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.directory; }));
+    const auto extracted = [&](zip_uint64_t index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0) {
+            bytes += stat.size;
+        }
+        if (m_progress) {
+            m_progress(++files, bytes, totalFiles, total);
+        }
+    };
+    const Result result = Place(archive.get(), entries, targets, present, created, directory, m_detail,
+                                m_error, m_cancelled, extracted);
     if (result != kOk && !madeParent.empty()) {
         fs::remove_all(madeParent, ec);
     }

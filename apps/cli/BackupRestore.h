@@ -14,6 +14,7 @@
 // already is replaced only with overwrite, and never while one of its files is held open
 // elsewhere.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,11 @@ public:
 
     // archive and directory are native (UTF-8) paths.
     BackupRestore(std::string archive, std::string directory, bool overwrite);
+
+    // Sees the files and bytes extracted so far of those the archive holds, as it goes.
+    using Progress = std::function<void(std::uint64_t files, std::uint64_t bytes, std::uint64_t totalFiles,
+                                        std::uint64_t totalBytes)>;
+    void SetProgress(Progress progress) { m_progress = std::move(progress); }
 
     Result Run();
 
@@ -56,6 +62,7 @@ private:
     bool m_overwrite;
     std::string m_detail;
     int m_error = 0;
+    Progress m_progress;
     std::string m_descriptor;
     int m_exercice = -1;
     std::function<bool()> m_cancelled;

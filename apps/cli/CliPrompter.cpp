@@ -1,7 +1,9 @@
 #include "apps/cli/CliPrompter.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -25,7 +27,6 @@ extern "C" void OnInterrupt(int) {
 }
 
 constexpr int kPasswordTries = 3;
-constexpr int kBarWidth = 30;
 
 bool IsYes(const Chaine& answer) {
     const char c = answer.IsEmpty() ? '\0' : answer[0];
@@ -67,7 +68,7 @@ Chaine PromptOf(const CDialog& dialog) {
 
 }  // namespace
 
-CliPrompter::CliPrompter() : m_stderrIsTerminal(isatty(STDERR_FILENO) != 0) {}
+CliPrompter::CliPrompter() = default;
 
 CliPrompter::~CliPrompter() {
     EndProgress();
@@ -94,7 +95,7 @@ int CliPrompter::MessageBox(const Chaine& text, const Chaine&, UINT type) {
     if (buttons == MB_OK) {
         if (icon == MB_ICONERROR || icon == MB_ICONWARNING) {
             m_showedError = true;
-            CliOutput::Fail(CliOutput::kFailed, text);
+            CliOutput::Fail(CliOutput::kFailed, CliOutput::Shown(text));  // paths with "/" here
         } else {
             CliOutput::Print(CliOutput::OneLine(text));
         }
@@ -179,38 +180,42 @@ void CliPrompter::DrawProgress(CDialog& dialog) {
         m_terminal.Pump(dialog);
         return;
     }
+    if (m_progressOver) {
+        return;
+    }
     int lower = 0, upper = 0;
     bar->GetRange(lower, upper);
-    const int percent = upper > lower ? (bar->GetPos() - lower) * 100 / (upper - lower) : 0;
-    if (m_stderrIsTerminal) {
-        const int filled = percent * kBarWidth / 100;
-        const std::string marks = std::string(static_cast<std::size_t>(filled), '#') +
-                                  std::string(static_cast<std::size_t>(kBarWidth - filled), '.');
-        std::string status = CliOutput::OneLine(dialog.GetDlgItemText(QelCopyFolderDlg::kStatus)).ToUtf8();
-        if (status.size() > 40) {
-            status = "..." + status.substr(status.size() - 37);
-        }
-        char line[256];
-        std::snprintf(line, sizeof line, "\r[%s] %3d %% %-40s", marks.c_str(), percent, status.c_str());
-        if (!m_progressShown || line != m_lastDrawn) {
-            std::fputs(line, stderr);
-            std::fflush(stderr);
-            m_lastDrawn = line;
-        }
-        m_progressShown = true;
-    } else if (percent / 10 != m_lastPercent / 10) {
-        std::fprintf(stderr, "[%d %%]\n", percent / 10 * 10);
-        std::fflush(stderr);
+    if (!m_progress) {
+        m_progress = std::make_unique<CliProgress>(static_cast<std::uint64_t>(std::max(upper - lower, 0)),
+                                                   m_progressBytes);
     }
-    m_lastPercent = percent;
+    // The status line names the object being processed (a label, then its path below the source
+    // folder): the bytes of each one count once the bar has moved past it.
+    const int position = bar->GetPos() - lower;
+    const std::string status = CliOutput::OneLine(dialog.GetDlgItemText(QelCopyFolderDlg::kStatus)).ToUtf8();
+    if (position > m_position) {
+        m_bytesDone += m_currentBytes;
+        m_position = position;
+        const std::size_t at = m_progressSource.empty() ? std::string::npos : status.find(m_progressSource);
+        m_current = at == std::string::npos ? std::string() : status.substr(at);
+        // Measured now: a move takes the file away.
+        struct stat st {};
+        const bool file = !m_current.empty() && ::stat(m_current.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        m_currentBytes = file ? static_cast<std::uint64_t>(st.st_size) : 0;
+    }
+    m_progress->Update(static_cast<std::uint64_t>(std::max(position, 0)), m_bytesDone, m_current);
 }
 
-void CliPrompter::EndProgress() {
-    if (m_progressShown) {
-        std::fputc('\n', stderr);
-        std::fflush(stderr);
-        m_progressShown = false;
+void CliPrompter::EndProgress(bool succeeded) {
+    if (m_progress) {
+        m_progress->Finish(succeeded);
+        m_progress.reset();
+        m_progressOver = true;
     }
+    m_bytesDone = 0;
+    m_currentBytes = 0;
+    m_position = -1;
+    m_current.clear();
 }
 
 void CliPrompter::Beep(UINT) {}

@@ -8,9 +8,12 @@
 // command names. A pumped dialog (copy and move) draws a progress bar; Ctrl-C, once the
 // interrupt handler is installed, cancels it, and the engine undoes what it did.
 
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "apps/cli/CliProgress.h"
 #include "platform/window/Prompter.h"
 #include "platform/window/TerminalPrompter.h"
 
@@ -32,8 +35,15 @@ public:
 
     // Whether a message box with the error or warning icon was shown.
     bool ShowedError() const { return m_showedError; }
-    // Ends the progress line.
-    void EndProgress();
+    // The folder directory a copy or move is about to process (UTF-8, as its objects are named
+    // in the progress window's status line) and its bytes, for the progress line.
+    void SetProgressWork(std::string source, std::uint64_t bytes) {
+        m_progressSource = std::move(source);
+        m_progressBytes = bytes;
+        m_progressOver = false;
+    }
+    // Ends the progress line; only a run that succeeded is shown complete.
+    void EndProgress(bool succeeded = false);
 
     int MessageBox(const Chaine& text, const Chaine& caption, UINT type) override;
     void RunModal(CDialog& dialog) override;
@@ -50,9 +60,12 @@ private:
     bool m_assumeYes = false;
     bool m_cancelling = false;
     bool m_showedError = false;
-    bool m_progressShown = false;
-    int m_lastPercent = -1;
-    std::string m_lastDrawn;  // the progress line last drawn on the terminal
-    // Asked once: the progress is pumped several times per file.
-    const bool m_stderrIsTerminal;
+    std::unique_ptr<CliProgress> m_progress;
+    std::string m_progressSource;
+    std::uint64_t m_progressBytes = 0;
+    std::uint64_t m_bytesDone = 0;
+    std::uint64_t m_currentBytes = 0;
+    int m_position = -1;
+    std::string m_current;        // the file being processed
+    bool m_progressOver = false;  // ended (by an error, say): what the run still does is undoing
 };

@@ -108,6 +108,8 @@ enum : unsigned {
     kRestoreFailedCause = 30101,
     kNotAFile = 30150,
     kPathRefusedByDialog = 30151,
+    kProgressFiles = 30102,
+    kProgressLeft = 30103,
 };
 
 }  // namespace CliStrings

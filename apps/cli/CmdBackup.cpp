@@ -1,6 +1,7 @@
 // Backups of a fiscal year: backup, need-backup and restore.
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "apps/cli/BackupRestore.h"
@@ -8,6 +9,7 @@
 #include "apps/cli/CliCommands.h"
 #include "apps/cli/CliJson.h"
 #include "apps/cli/CliOutput.h"
+#include "apps/cli/CliProgress.h"
 #include "apps/cli/CliPrompter.h"
 #include "apps/cli/CliReport.h"
 #include "apps/cli/CliStrings.h"
@@ -77,9 +79,25 @@ int Backup(const CliContext& context, int argc, char** argv, int first) {
         return FailResource(kFailed, CliStrings::kNoExercice, n);
     }
     KeepPrivacyOf(QelPath::ParentDirectory(descriptor));
+    // The archive holds the fiscal year, the descriptor and the company record.
+    Chaine infos;
+    folder.GetInfosPath(infos);
+    CliProgress::Work work = CliProgress::Measure(ToArg(exerciceDir));
+    for (const Chaine& file : {Chaine(folder.GetIniPath()), infos}) {
+        const CliProgress::Work one = CliProgress::Measure(ToArg(file));
+        work.files += one.files;
+        work.bytes += one.bytes;
+    }
+    CliProgress progress(0, work.bytes);
     errno = 0;
-    if (const int result = folder.BackupExercice(archive, Chaine(), n, !args.Has("no-date")); result != 0) {
-        return BackupFailure(folder, archive, result, errno);
+    const int result = folder.BackupExercice(archive, Chaine(), n, !args.Has("no-date"), [&](double done) {
+        progress.Update(0, static_cast<std::uint64_t>(done * static_cast<double>(work.bytes)));
+        return true;
+    });
+    const int error = errno;
+    progress.Finish(result == 0);
+    if (result != 0) {
+        return BackupFailure(folder, archive, result, error);
     }
     PrintResource(CliStrings::kBackupDone, Shown(archive), n);
     return kOk;
@@ -118,7 +136,18 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
     // Ctrl-C, SIGTERM or SIGHUP stop the restore, which then leaves everything as it was.
     CliPrompter::CatchInterrupt();
     restore.SetCancel(&CliPrompter::Interrupted);
+    std::unique_ptr<CliProgress> progress;
+    restore.SetProgress([&progress](std::uint64_t files, std::uint64_t bytes, std::uint64_t totalFiles,
+                                    std::uint64_t totalBytes) {
+        if (!progress) {
+            progress = std::make_unique<CliProgress>(totalFiles, totalBytes);
+        }
+        progress->Update(files, bytes);
+    });
     const BackupRestore::Result result = restore.Run();
+    if (progress) {
+        progress->Finish(result == BackupRestore::kOk);
+    }
     const Chaine detail = FromArg(restore.Detail());
     switch (result) {
         case BackupRestore::kOk:

@@ -9,6 +9,7 @@
 #include "apps/cli/CliArgs.h"
 #include "apps/cli/CliCommands.h"
 #include "apps/cli/CliOutput.h"
+#include "apps/cli/CliProgress.h"
 #include "apps/cli/CliStrings.h"
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
@@ -90,9 +91,11 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
         return undoParent(FailResource(kFailed, CliStrings::kNoFolder, Shown(source)));
     }
     engine.SetDest(QelFolder(destination), args.Has("overwrite"), destShort, destLabel);
+    const Chaine sourceDir = QelPath::ParentDirectory(source);
+    context.prompter->SetProgressWork(sourceDir.ToUtf8(), CliProgress::Measure(ToArg(sourceDir)).bytes);
     CliPrompter::CatchInterrupt();
     const bool done = move ? engine.Move() : engine.Copy();
-    context.prompter->EndProgress();
+    context.prompter->EndProgress(done);
     if (done) {
         if (move) {
             // The engine empties the source directory; the directory itself goes when nothing else

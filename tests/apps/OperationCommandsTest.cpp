@@ -74,9 +74,9 @@ TEST_F(ToolTest, ListShowsTheRecentFoldersOfTheApplications) {
 
 TEST_F(ToolTest, CopyGivesAnIdenticalFolderWithANewKey) {
     // Under another directory name: the descriptor takes that name and keeps its content.
-    const ToolResult r = Run({"copy", "samples/Martin", "copies/Boulangerie"});
+    const ToolResult r = Run({"--progress", "copy", "samples/Martin", "copies/Boulangerie"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("[100 %]"));
+    EXPECT_THAT(r.err, HasSubstr("] 100 %"));
     EXPECT_EQ(Exercices(Dir("copies/Boulangerie")), Exercices(Sample("Martin")));
     EXPECT_FALSE(fs::exists(Dir("copies/Boulangerie/Martin.qel")));
     const ToolResult source = Run({"info", "samples/Martin"});
@@ -120,9 +120,9 @@ TEST_F(ToolTest, CtrlCCancelsAMoveAndUndoesIt) {
     }
     const auto before = Tree(Sample("Martin"));
     bool signalled = false;
-    const ToolResult r = RunTool({"move", "samples/Martin", "moved/Martin"}, "", Dir(), {},
+    const ToolResult r = RunTool({"--progress", "move", "samples/Martin", "moved/Martin"}, "", Dir(), {},
                                  [&signalled](const std::string& line, int pid) {
-                                     if (!signalled && line.find("[10 %]") != std::string::npos) {
+                                     if (!signalled && line.find("]  10 %") != std::string::npos) {
                                          signalled = true;
                                          ::kill(pid, SIGINT);
                                      }
@@ -143,14 +143,15 @@ TEST_F(ToolTest, AMoveThatCannotBeUndoneLeavesItsFilesInTwoPlaces) {
     // so it and the directories it is in stay.
     const std::string kept = "Alpha.0/Ecritures.dat";
     QelFile held;
-    const ToolResult r = RunTool(
-        {"move", "samples/Martin", "moved/Martin"}, "", Dir(), {}, [&](const std::string& line, int pid) {
-            if (!held.IsOpen() && line.find("[10 %]") != std::string::npos) {
-                held.Open(Chaine::FromUtf8(Dir("moved/Martin/" + kept).string()), QelFile::GenericRead,
-                          QelFile::ShareNone, QelFile::Disposition::OpenExisting);
-                ::kill(pid, SIGINT);
-            }
-        });
+    const ToolResult r = RunTool({"--progress", "move", "samples/Martin", "moved/Martin"}, "", Dir(), {},
+                                 [&](const std::string& line, int pid) {
+                                     if (!held.IsOpen() && line.find("]  10 %") != std::string::npos) {
+                                         held.Open(Chaine::FromUtf8(Dir("moved/Martin/" + kept).string()),
+                                                   QelFile::GenericRead, QelFile::ShareNone,
+                                                   QelFile::Disposition::OpenExisting);
+                                         ::kill(pid, SIGINT);
+                                     }
+                                 });
     ASSERT_TRUE(held.IsOpen()) << r.err;
     EXPECT_EQ(r.status, 6) << r.err;
     EXPECT_THAT(r.err, HasSubstr("1 fichier(s) n'ont pas pu être remis à leur place"));

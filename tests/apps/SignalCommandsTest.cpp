@@ -35,9 +35,9 @@ TEST_F(ToolTest, TerminationSignalsCancelAMoveAndUndoIt) {
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         bool signalled = false;
-        const ToolResult r = RunTool({"move", "samples/Martin", "moved/Martin"}, "", Dir(), {},
+        const ToolResult r = RunTool({"--progress", "move", "samples/Martin", "moved/Martin"}, "", Dir(), {},
                                      [&](const std::string& line, int pid) {
-                                         if (!signalled && line.find("[10 %]") != std::string::npos) {
+                                         if (!signalled && line.find("]  10 %") != std::string::npos) {
                                              signalled = true;
                                              ::kill(pid, signal);
                                          }
