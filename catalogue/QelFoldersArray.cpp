@@ -236,12 +236,12 @@ bool QelFoldersArray::Exist(std::uint64_t key) const {
 // (one that the filters then come to accept, say) has a number at or after the tick and is
 // reported by the next call. Read after them, such an entry would be in neither set.
 QelFoldersArray::CChangeSet QelFoldersArray::FirstChangeSet(unsigned long filters) const {
-    const unsigned tick = m_catalogue->changeCounter.load();
+    const unsigned tick = m_catalogue->ChangeTick();
     return CChangeSet(Items(filters, Chaine()), tick, 0, filters);
 }
 
 QelFoldersArray::CChangeSet QelFoldersArray::ChangesFrom(const CChangeSet& previous) const {
-    const unsigned tick = m_catalogue->changeCounter.load();
+    const unsigned tick = m_catalogue->ChangeTick();
     const unsigned from = previous.ChangeTick();
     const unsigned long filters = previous.Filters();
     if (tick <= from) {

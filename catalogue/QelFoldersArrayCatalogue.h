@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +31,22 @@ struct QelFoldersArray::CCatalogue {
     Entry* Find(const QelFolderIdentity::Resolution& resolved);
     // Appends a new entry; the lock must be held.
     void Append(Entry* entry);
-    unsigned NextChange() { return changeCounter.fetch_add(1); }
+    // Change numbers. A number is taken and stored in its entry under one (innermost) lock, so
+    // that whoever reads the counter finds every lower number already in its entry: an entry whose
+    // number was taken but not yet stored would otherwise be older than the reader's tick and
+    // still look unchanged to it, and so be in no change set.
+    unsigned NextChange() {
+        const std::lock_guard<std::mutex> hold(changeLock);
+        return changeCounter++;
+    }
+    void StampChange(std::atomic<std::uint32_t>& number) {
+        const std::lock_guard<std::mutex> hold(changeLock);
+        number.store(changeCounter++, std::memory_order_release);
+    }
+    unsigned ChangeTick() const {
+        const std::lock_guard<std::mutex> hold(changeLock);
+        return changeCounter;
+    }
     unsigned long AddRef();
     unsigned long ReleaseRef();
 
@@ -43,7 +59,8 @@ struct QelFoldersArray::CCatalogue {
     const CApplications applications;
     const bool usesExercices;
     std::uint32_t refCount = 0;
-    std::atomic<std::uint32_t> changeCounter{1};
+    mutable std::mutex changeLock;
+    std::uint32_t changeCounter = 1;
     const Chaine dicoFileName;
     std::uint32_t dicoVersion = 0;  // set once at construction
 };

@@ -49,7 +49,7 @@ bool QelFoldersArray::Entry::Cancelled() {
 }
 
 void QelFoldersArray::Entry::SetChange() {
-    m_change.store(m_owner->NextChange(), std::memory_order_release);
+    m_owner->StampChange(m_change);
 }
 
 // --- References ---
