@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/QelDirectoryReader.h"
 #include "platform/QelThread.h"
 
 namespace {
@@ -26,19 +27,13 @@ constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
 // The directories directly below a directory.
 std::vector<std::string> SubDirectories(const std::string& directory) {
     std::vector<std::string> found;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir) {
-        return found;
-    }
-    while (const dirent* e = ::readdir(dir.get())) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        const std::string path = directory + "/" + name;
+    QelDirectoryReader reader(directory);
+    QelDirectoryReader::Entry e;
+    while (reader.Next(e)) {
+        const std::string path = directory + "/" + std::string(e.name);
         struct stat st {};
-        if (e->d_type == DT_DIR ||
-            (e->d_type == DT_UNKNOWN && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+        if (e.type == DT_DIR ||
+            (e.type == DT_UNKNOWN && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
             found.push_back(path);
         }
     }

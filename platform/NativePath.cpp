@@ -9,6 +9,7 @@
 
 #include "foundation/CodePage.h"
 #include "platform/DirectoryNameCache.h"
+#include "platform/QelDirectoryReader.h"
 
 namespace NativePath {
 namespace {
@@ -83,15 +84,16 @@ std::string FindNoCase(const std::string& directory, std::string_view name) {
         }
         // A remembered name has gone: read the directory again.
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
-    if (!dir) {
+    QelDirectoryReader reader(path);
+    if (!reader.IsOpen()) {
         return {};
     }
     std::vector<std::string> entries;
     std::string found;
     bool exact = false;
-    while (const dirent* e = ::readdir(dir.get())) {
-        entries.emplace_back(e->d_name);
+    QelDirectoryReader::Entry e;
+    while (reader.Next(e)) {
+        entries.emplace_back(e.name);
         const std::string& entry = entries.back();
         if (exact) {
             continue;
@@ -103,7 +105,9 @@ std::string FindNoCase(const std::string& directory, std::string_view name) {
             found = entry;
         }
     }
-    DirectoryNameCache::Remember(path, status, entries);
+    if (reader.Error() == 0) {  // a directory read only in part is not remembered
+        DirectoryNameCache::Remember(path, status, entries);
+    }
     return found;
 }
 

@@ -6,45 +6,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "foundation/CodePage.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/QelDirectoryReader.h"
 #include "platform/QelOpenFileLimit.h"
 #include "platform/WildcardMatch.h"
 
-// The directory read straight from its descriptor: a DIR stream would look at the directory
-// once more on opening it, for a buffer size that this fixed buffer makes useless.
 struct QelDirectorySearch::State {
-    int fd = -1;
+    std::optional<QelDirectoryReader> reader;
     std::string pattern;  // Windows-1252
-    alignas(dirent64) char buffer[32768];
-    std::size_t used = 0;
-    std::size_t filled = 0;
 
-    ~State() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    bool Open(const char* path) {
-        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY);
-        return fd >= 0;
-    }
-    // The next entry, or null at the end (errno 0) or on a failure (errno set).
-    const dirent64* Next() {
-        if (used >= filled) {
-            const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                return nullptr;
-            }
-            filled = static_cast<std::size_t>(n);
-            used = 0;
-        }
-        const auto* e = reinterpret_cast<const dirent64*>(buffer + used);
-        used += e->d_reclen;
-        return e;
+    bool Open(const std::string& path) {
+        reader.emplace(path);
+        return reader->IsOpen();
     }
 };
 
@@ -70,16 +48,16 @@ bool QelDirectorySearch::FindFirst(const Chaine& pathWithPattern) {
     if (pattern.empty()) {
         return QelFail(ERROR_FILE_NOT_FOUND);
     }
-    auto state = std::make_unique_for_overwrite<State>();  // the buffer needs no clearing
+    auto state = std::make_unique_for_overwrite<State>();  // the reader's buffer needs no clearing
     if (cut == std::string_view::npos) {
         state->Open(".");
     } else {
         std::string directory;
         NativePath::CallOnNative(Chaine(whole.substr(0, cut + 1)), directory,
-                                 [&state](const std::string& p) { return state->Open(p.c_str()); });
+                                 [&state](const std::string& p) { return state->Open(p); });
     }
-    if (state->fd < 0) {
-        const int err = errno;
+    if (!state->reader || !state->reader->IsOpen()) {
+        const int err = state->reader ? state->reader->Error() : ENOENT;
         return QelFail(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : QelErrorFromErrno(err));
     }
     state->pattern = std::string(pattern);
@@ -98,24 +76,21 @@ bool QelDirectorySearch::FindNext() {
     if (!m_state) {
         return QelFail(ERROR_INVALID_HANDLE);
     }
+    QelDirectoryReader& reader = *m_state->reader;
+    QelDirectoryReader::Entry e;
     for (;;) {
-        errno = 0;
-        const dirent64* e = m_state->Next();
-        if (e == nullptr) {
-            return QelFail(errno == 0 ? ERROR_NO_MORE_FILES : QelErrorFromErrno(errno));
+        if (!reader.Next(e)) {
+            return QelFail(reader.Error() == 0 ? ERROR_NO_MORE_FILES : QelErrorFromErrno(reader.Error()));
         }
-        const std::string_view native = e->d_name;
-        if (native == "." || native == "..") {
-            continue;
-        }
+        const std::string_view native = e.name;
         std::string name = CodePage::Utf8To1252(native);
         if (!Matches(m_state->pattern, name)) {
             continue;
         }
         struct stat st {};
-        const int dirFd = m_state->fd;
-        if (::fstatat(dirFd, e->d_name, &st, 0) != 0 &&
-            ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int dirFd = reader.Fd();
+        if (::fstatat(dirFd, native.data(), &st, 0) != 0 &&
+            ::fstatat(dirFd, native.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;  // removed since it was listed
         }
         m_current.name = Chaine(name);

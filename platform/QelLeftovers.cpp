@@ -16,6 +16,7 @@
 
 #include "platform/DescriptorIo.h"
 #include "platform/NativePath.h"
+#include "platform/QelDirectoryReader.h"
 #include "platform/QelStagedReplace.h"
 
 namespace QelLeftovers {
@@ -58,28 +59,17 @@ public:
     explicit Sweeper(SweepResult& result) : m_result(result) {}
 
     void Directory(const std::string& path, int fd, dev_t device, bool recursive) {
-        const int copy = ::dup(fd);
-        DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-        if (dir == nullptr) {
-            if (copy >= 0) {
-                ::close(copy);
-            }
-            return;
-        }
         std::vector<std::string> temporaries;
         std::vector<std::string> below;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == "..") {
-                continue;
-            }
-            if (IsTemporaryName(name)) {
-                temporaries.emplace_back(name);
-            } else if (recursive && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
-                below.emplace_back(name);
+        QelDirectoryReader reader(fd, ".");
+        QelDirectoryReader::Entry entry;
+        while (reader.Next(entry)) {
+            if (IsTemporaryName(entry.name)) {
+                temporaries.emplace_back(entry.name);
+            } else if (recursive && (entry.type == DT_DIR || entry.type == DT_UNKNOWN)) {
+                below.emplace_back(entry.name);
             }
         }
-        ::closedir(dir);
         for (const std::string& name : temporaries) {
             Temporary(path, fd, name);
         }

@@ -13,6 +13,7 @@
 #include "foundation/QelPath.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/QelDirectoryReader.h"
 #include "platform/QelDirectorySearch.h"
 #include "platform/QelFileFault.h"
 
@@ -33,21 +34,20 @@ bool IsSpecial(mode_t mode) {
 // The entries of `dir`; false with errno when it cannot be read (all of it).
 bool ReadDirectory(const std::string& dir, std::vector<Entry>& entries) {
     entries.clear();
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
+    QelDirectoryReader reader(dir);
+    if (!reader.IsOpen()) {
+        errno = reader.Error();
         return false;
     }
-    errno = 0;
-    while (const dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) {
-            continue;
-        }
+    QelDirectoryReader::Entry listed;
+    while (reader.Next(listed)) {
+        const QelDirectoryReader::Entry* e = &listed;
         Entry entry;
-        entry.native = e->d_name;
+        entry.native = std::string(e->name);
         entry.name = NativePath::FromNativeName(entry.native);
         const std::string full = dir + "/" + entry.native;
         struct stat st {};
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        if (e->type == DT_UNKNOWN || e->type == DT_LNK) {
             if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
                 entry.link = true;
                 const bool target = ::stat(full.c_str(), &st) == 0;
@@ -58,15 +58,12 @@ bool ReadDirectory(const std::string& dir, std::vector<Entry>& entries) {
                 entry.special = IsSpecial(st.st_mode);
             }
         } else {
-            entry.folder = e->d_type == DT_DIR;
-            entry.special = e->d_type != DT_DIR && e->d_type != DT_REG;
+            entry.folder = e->type == DT_DIR;
+            entry.special = e->type != DT_DIR && e->type != DT_REG;
         }
         entries.push_back(std::move(entry));
-        errno = 0;
     }
-    const int err = errno;
-    ::closedir(d);
-    if (err != 0) {
+    if (const int err = reader.Error(); err != 0) {
         errno = err;
         return false;
     }

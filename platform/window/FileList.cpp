@@ -1,10 +1,11 @@
 #include "platform/window/FileList.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/NativePath.h"
+#include "platform/QelDirectoryReader.h"
 #include "platform/WildcardMatch.h"
 
 bool FileList::Matches(const Chaine& name, const Chaine& pattern) {
@@ -35,17 +36,24 @@ std::vector<Chaine> FileList::SplitPatterns(const Chaine& list) {
 bool FileList::Load(const Chaine& folder, const std::vector<Chaine>& patterns) {
     m_items.clear();
     const std::string native = NativePath::ToNative(folder);
-    std::error_code error;
-    std::filesystem::directory_iterator it(native.empty() ? std::string(".") : native, error);
-    if (native.empty() || error) {
+    if (native.empty()) {
         return false;
     }
-    for (const std::filesystem::directory_entry& entry : it) {
-        const std::string utf8 = entry.path().filename().string();
-        if (utf8.empty() || utf8[0] == '.') {
+    QelDirectoryReader reader(native);
+    if (!reader.IsOpen()) {
+        return false;
+    }
+    QelDirectoryReader::Entry entry;
+    while (reader.Next(entry)) {
+        if (entry.name[0] == '.') {
             continue;
         }
-        Item item{NativePath::FromNative(utf8), entry.is_directory(error)};
+        struct stat st {};
+        const bool directory =
+            entry.type == DT_DIR ||
+            ((entry.type == DT_LNK || entry.type == DT_UNKNOWN) &&
+             ::fstatat(reader.Fd(), entry.name.data(), &st, 0) == 0 && S_ISDIR(st.st_mode));
+        Item item{NativePath::FromNative(entry.name), directory};
         if (!item.directory && std::none_of(patterns.begin(), patterns.end(), [&](const Chaine& pattern) {
                 return Matches(item.name, pattern);
             })) {
