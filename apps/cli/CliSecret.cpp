@@ -61,10 +61,17 @@ private:
     struct sigaction m_previous[std::size(kSignals)] = {};
 };
 
+// Whether the last Read refused its line (and said so).
+thread_local bool t_refused = false;
+
 }  // namespace
 
 bool Interactive() {
     return isatty(STDIN_FILENO) != 0;
+}
+
+int FailUnread() {
+    return t_refused ? CliOutput::kUsage : CliOutput::FailResource(CliOutput::kUsage, CliStrings::kNoInput);
 }
 
 bool Read(unsigned promptId, Chaine& secret) {
@@ -72,6 +79,7 @@ bool Read(unsigned promptId, Chaine& secret) {
 }
 
 bool Read(const Chaine& prompt, Chaine& secret) {
+    t_refused = false;
     const bool tty = Interactive();
     termios saved{};
     bool quiet = false;
@@ -108,6 +116,7 @@ bool Read(const Chaine& prompt, Chaine& secret) {
     std::fill(line.begin(), line.end(), '\0');
     if (!exact) {
         CliOutput::FailResource(CliOutput::kUsage, CodePageRefusal::kPasswordRefused);
+        t_refused = true;
         return false;
     }
     secret = std::move(*exact);
@@ -116,7 +125,7 @@ bool Read(const Chaine& prompt, Chaine& secret) {
 
 bool ReadNew(unsigned promptId, Chaine& secret) {
     if (!Read(promptId, secret)) {
-        CliOutput::FailResource(CliOutput::kUsage, CliStrings::kNoInput);
+        FailUnread();
         return false;
     }
     if (!Interactive()) {

@@ -14,6 +14,9 @@ bool Read(const Chaine& prompt, Chaine& secret);
 // A new secret: on a terminal typed twice, which must agree; false at end of input or when the
 // two differ (the error is printed either way).
 bool ReadNew(unsigned promptId, Chaine& secret);
+// The failure of a Read that gave false: "no input", unless the line was refused (its message is
+// out already). Returns the usage status.
+int FailUnread();
 // Whether standard input is a terminal.
 bool Interactive();
 

@@ -62,7 +62,7 @@ int MaintenancePassword(const CliContext&, int argc, char** argv, int first) {
     if (replacing) {
         Chaine typed;
         if (!CliSecret::Read(CliStrings::kCurrentMaintenance, typed)) {
-            return FailResource(kUsage, CliStrings::kNoInput);
+            return CliSecret::FailUnread();
         }
         if (!IsValidMaintenancePassword(typed, purpose.c_str())) {
             return FailResource(kNo, CliStrings::kWrongPassword);

@@ -383,7 +383,7 @@ int Password(const CliContext& context, int argc, char** argv, int first) {
     if (action == "check") {
         Chaine typed;
         if (!CliSecret::Read(CliStrings::kPasswordPrompt, typed)) {
-            return FailResource(kUsage, CliStrings::kNoInput);
+            return CliSecret::FailUnread();
         }
         if (!current.Is(typed)) {
             return FailResource(kNo, CliStrings::kWrongPassword);

@@ -47,6 +47,7 @@ TEST_F(ToolTest, PasswordsWithoutAWindows1252FormAreRefused) {
     ASSERT_EQ(Run({"password", "samples/Martin", "set"}, "mot de passe\n").status, 0);
     const ToolResult typed = Run({"password", "samples/Martin", "check"}, "\u0436\u0436\u0436\n");
     EXPECT_EQ(typed.status, 2) << typed.err;
+    EXPECT_EQ(Lines(typed.err).size(), 1u) << typed.err;
     EXPECT_THAT(typed.err, HasSubstr("Windows-1252"));
     EXPECT_THAT(typed.err, testing::Not(HasSubstr("\u0436")));  // a password is never shown
 }
