@@ -26,3 +26,10 @@ private:
     QelFolder& m_folder;
     QelFolderParams* m_params;
 };
+
+// Marks the folder as a demonstration folder ("Demo" = 1 in [General]) and writes the descriptor
+// back; false when the mark did not reach the disk.
+inline bool MarkDemoFolder(QelFolder& folder) {
+    const QelDescriptorWrite params(folder);
+    return params->WritePrivateProfileStringA("General", "Demo", "1") != 0 && params.Commit();
+}

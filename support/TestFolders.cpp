@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "folder/QelDescriptorWrite.h"
 #include "folder/QelFolder.h"
 #include "folder/QelFolderParams.h"
 #include "folder/sInfos.h"
@@ -43,13 +44,6 @@ bool WriteRecord(QelFolder& folder, const FolderSpec& spec, std::string* error) 
         return Fail(error, "SetPassword failed with " + std::to_string(folder.GetLastError()));
     }
     return true;
-}
-
-bool MarkDemo(QelFolder& folder) {
-    QelFolderParams* params = folder.OpenFolderParams(false);
-    const bool written = params->WritePrivateProfileStringA("General", "Demo", "1") != 0 && params->Close();
-    folder.CloseFolderParams(params);
-    return written;
 }
 
 }  // namespace
@@ -108,7 +102,7 @@ Chaine Build(const FolderSpec& spec, std::string* error) {
         Fail(error, "Create failed for " + descriptor.ToUtf8());
         return Chaine();
     }
-    if (spec.demo && !MarkDemo(folder)) {
+    if (spec.demo && !MarkDemoFolder(folder)) {
         Fail(error, "cannot mark the folder as a demonstration");
         return Chaine();
     }

@@ -16,6 +16,7 @@
 #include "apps/cli/CliSecret.h"
 #include "apps/cli/CliStrings.h"
 #include "apps/samples/SampleFolders.h"
+#include "folder/QelDescriptorWrite.h"
 #include "folder/QelFolder.h"
 #include "folder/QelFolderParams.h"
 #include "folder/sInfos.h"
@@ -261,10 +262,7 @@ int Create(const CliContext& context, int argc, char** argv, int first) {
         return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
     }
     if (args.Has("demo")) {
-        QelFolderParams* params = folder.OpenFolderParams(false);
-        const bool written = params->WritePrivateProfileStringA("General", "Demo", "1") != 0;
-        folder.CloseFolderParams(params);
-        if (!written) {
+        if (!MarkDemoFolder(folder)) {
             return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
         }
     }

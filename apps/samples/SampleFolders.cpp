@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "folder/QelDescriptorWrite.h"
 #include "folder/QelFolder.h"
 #include "folder/QelFolderParams.h"
 #include "folder/sInfos.h"
@@ -113,12 +114,6 @@ bool WriteRecord(QelFolder& folder, const Definition& def, std::string* error) {
     return true;
 }
 
-bool MarkDemo(QelFolder& folder) {
-    QelFolderParams* params = folder.OpenFolderParams(false);
-    const bool written = params != nullptr && params->WritePrivateProfileStringA("General", "Demo", "1") != 0;
-    folder.CloseFolderParams(params);
-    return written;
-}
 
 bool BuildOne(const Chaine& parent, const Definition& def, std::vector<Sample>& made, std::string* error) {
     const Chaine directory = QelPath::Join(parent, def.directory);
@@ -131,7 +126,7 @@ bool BuildOne(const Chaine& parent, const Definition& def, std::vector<Sample>& 
     if (folder.Create(kShortName, 1, 0, 0, def.country) == 0) {
         return Fail(error, "cannot create " + descriptor.ToUtf8());
     }
-    if (def.demo && !MarkDemo(folder)) {
+    if (def.demo && !MarkDemoFolder(folder)) {
         return Fail(error, "cannot mark the demonstration folder");
     }
     if (!WriteRecord(folder, def, error)) {
