@@ -1,6 +1,7 @@
 #include "catalogue/QelDynFolders.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -152,9 +153,10 @@ public:
     }
 
 private:
-    // A process may end without DeleteDefaults, in the middle of a refresh pass: then this
-    // object's destructor, run among the other static objects' at exit, stops the threads.
-    // Everything a pass and the recent-list save use that lives in a static object is made here
+    // A process may end without DeleteDefaults, in the middle of a refresh pass. After a whole
+    // pass an exit handler stops the threads first (StopThreadsAtExit); during the first one,
+    // this object's destructor, run among the other static objects' at exit, does. For that
+    // case what a pass and the recent-list save use that lives in a static object is made here
     // first, so that it is destroyed after this object and outlives the threads: the registry
     // store, the string tables and the record engine's table of open files.
     static const char* MakeLongerLived() {
@@ -240,7 +242,19 @@ QelDynFolders::QelDynFolders(const CApplications& applications, bool usesExercic
 }
 
 QelDynFolders::~QelDynFolders() {
+    StopThread();
+    if (m_recent) {
+        m_recent->Save(*this);
+        m_recent.reset();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kAfterSaveMs));
+}
+
+void QelDynFolders::StopThread() {
     Cancel();
+    if (!m_thread.joinable()) {
+        return;  // stopped at the end of the process already
+    }
     const bool ended = m_refresh->ended.Wait(IsOneRunning() ? kEndWaitMs : QelEvent::Infinite);
     if (ended) {
         m_thread.join();
@@ -249,11 +263,12 @@ QelDynFolders::~QelDynFolders() {
         // after its current step.
         m_thread.detach();
     }
-    if (m_recent) {
-        m_recent->Save(*this);
-        m_recent.reset();
+}
+
+void QelDynFolders::StopThreadsAtExit() {
+    for (QelDynFolders* catalogue : Registered(false)) {
+        catalogue->StopThread();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kAfterSaveMs));
 }
 
 // --- The thread ---
@@ -334,6 +349,12 @@ void QelDynFolders::RefreshPass(CRefresh& r, QelFoldersWatch* watch) {
         }
         if (whole && watch != nullptr) {
             FollowOnDisk(*watch, browser, items);
+        }
+        if (whole) {
+            // Whatever a pass uses now exists: a handler registered after it runs, at the end of
+            // the process, before any of it is destroyed.
+            static std::once_flag registered;
+            std::call_once(registered, [] { std::atexit(StopThreadsAtExit); });
         }
     }
     r.Notify([](QelRefreshObserver& o) { o.PassEnded(); });

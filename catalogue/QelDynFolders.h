@@ -22,6 +22,8 @@
 //
 // Destruction cancels the thread and waits for it (at most 20 s while a pass runs somewhere in
 // the process, else as long as it takes), saves the recent-folders list and waits 500 ms. A
+// process that ends without DeleteDefaults stops the threads in the same way before anything
+// they use is destroyed, then destroys the catalogues. A
 // thread still running after the 20 s keeps what it uses alive (the catalogue's entries through
 // its own handle, its events and its cancellation object) and ends on its own.
 //
@@ -94,6 +96,12 @@ private:
                   const Chaine& recentListName);
 
     static void IncRunning(int delta);
+    // Cancels the thread and waits for it as the destructor does; nothing once it is stopped.
+    void StopThread();
+    // A process may end without DeleteDefaults: once a whole pass has run, this exit handler
+    // stops every registered catalogue's thread before the objects its passes use are destroyed
+    // (the catalogues themselves go later, with the table that owns them).
+    static void StopThreadsAtExit();
     // The thread's body; it holds the shared state for as long as it runs.
     static void ThreadRefresh(const std::shared_ptr<CRefresh>& refresh);
     // One pass; after a whole one, the watch (null: none) follows the directories it read.
