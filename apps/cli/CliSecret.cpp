@@ -22,8 +22,7 @@ namespace {
 // yet that would need undoing.
 class PromptSignals {
 public:
-    explicit PromptSignals(const termios* saved) {
-        s_saved = saved;
+    PromptSignals() {
         const std::string text =
             "\n" + CliOutput::OneLine(Chaine::Load(CliStrings::kCancelled)).ToUtf8() + "\n";
         s_length = text.copy(s_message, sizeof s_message - 1);
@@ -42,6 +41,9 @@ public:
     }
     PromptSignals(const PromptSignals&) = delete;
     PromptSignals& operator=(const PromptSignals&) = delete;
+
+    // The terminal mode a signal puts back from now on (it must stay alive while the handlers do).
+    void Restores(const termios* saved) { s_saved = saved; }
 
 private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -80,29 +82,31 @@ bool Read(unsigned promptId, Chaine& secret) {
 
 bool Read(const Chaine& prompt, Chaine& secret) {
     t_refused = false;
-    const bool tty = Interactive();
-    termios saved{};
-    bool quiet = false;
-    if (tty) {
-        std::fprintf(stderr, "%s ", CliOutput::OneLine(prompt).ToUtf8().c_str());
-        std::fflush(stderr);
-        if (tcgetattr(STDIN_FILENO, &saved) == 0) {
-            termios noEcho = saved;
-            noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            quiet = tcsetattr(STDIN_FILENO, TCSANOW, &noEcho) == 0;
-        }
-    }
     std::string line;
     int c = 0;
     {
-        const PromptSignals signals(quiet ? &saved : nullptr);
+        // The handlers are in place before the echo goes off and until it is back on: a signal
+        // in between would end the tool with the terminal left silent.
+        termios saved{};
+        PromptSignals signals;
+        bool quiet = false;
+        if (Interactive()) {
+            std::fprintf(stderr, "%s ", CliOutput::OneLine(prompt).ToUtf8().c_str());
+            std::fflush(stderr);
+            if (tcgetattr(STDIN_FILENO, &saved) == 0) {
+                signals.Restores(&saved);
+                termios noEcho = saved;
+                noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+                quiet = tcsetattr(STDIN_FILENO, TCSANOW, &noEcho) == 0;
+            }
+        }
         while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
             line += static_cast<char>(c);
         }
-    }
-    if (quiet) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fputc('\n', stderr);
+        if (quiet) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            std::fputc('\n', stderr);
+        }
     }
     if (c == EOF && line.empty()) {
         return false;

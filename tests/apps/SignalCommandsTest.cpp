@@ -77,7 +77,7 @@ TEST_F(ToolTest, ASignalStopsARestoreAndLeavesTheFolderAsItWas) {
         return false;
     };
     const int pid = StartTool({"restore", "martin.zip", "samples/Martin", "--overwrite"}, Dir());
-    for (int wait = 0; wait < 20000 && !staging(); ++wait) {
+    for (int wait = 0; wait < 120000 && !staging(); ++wait) {  // the deadline only stops a hang
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     ::kill(pid, SIGTERM);
@@ -97,9 +97,9 @@ TEST_F(ToolTest, ASignalAtThePasswordPromptGivesTheTerminalBackAndCancels) {
                     echoAfter = EchoOn(terminal);
                     return;
                 }
-                // The prompt is written before the echo goes off.
-                for (int wait = 0; !signalled && wait < 500 && EchoOn(terminal); ++wait) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                // The prompt is written before the echo goes off (the deadline only stops a hang).
+                for (int wait = 0; !signalled && wait < 60000 && EchoOn(terminal); ++wait) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 if (!signalled && !EchoOn(terminal)) {
                     signalled = true;
