@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdlib>
 #include <string>
 
@@ -305,6 +307,49 @@ TEST_P(FolderDialogQtTest, ATypedPathOpensWithEitherSeparator) {
         EXPECT_EQ(result, IDOK) << c.what;
         EXPECT_EQ(TestFolders::Slashes(dialog.GetPathName()), TestFolders::Slashes(c.opened)) << c.what;
     }
+}
+
+// A folder below a directory Windows-1252 cannot name is refused at Open, the directory named,
+// and the dialog stays: it never opens or reports a "???" path.
+TEST_P(FolderDialogQtTest, OpenInADirectoryTheCodePageCannotNameIsRefused) {
+    const Chaine acme = Add("Acme", "Acme");
+    const std::string home = NativePath::ToNative(FoldersDir()) + "/\u0414\u043E\u043C";
+    QDir().mkpath(QString::fromStdString(home));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(NativePath::ToNative(acme)),
+                            QString::fromStdString(home + "/Acme.qel")));
+    QelFolderDialog dialog(0, "qel", "Alpha", nullptr);
+    bool stayed = false;
+    bool boxShown = false;
+    QString tip;
+    QTimer::singleShot(0, [&] {
+        auto* files = QtBackend::Widget(dialog)->findChild<QFileDialog*>();
+        ASSERT_NE(files, nullptr);
+        files->setDirectory(QString::fromStdString(home));
+        QLineEdit* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Acme.qel"));
+        QTest::qWait(100);
+        // A message box of the model ("not found" for a "???" path) would wait for an answer.
+        QTimer::singleShot(1000, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxShown = true;
+                box->reject();
+            }
+        });
+        files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Open)
+            ->click();
+        stayed = !dialog.IsEnded();
+        tip = QToolTip::text();
+        if (!dialog.IsEnded()) {
+            dialog.ClickButton(IDCANCEL);
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(boxShown);
+    EXPECT_TRUE(tip.contains(QString::fromUtf8("\u0414\u043E\u043C"))) << Utf8(tip);
+    EXPECT_EQ(dialog.GetPathName().Find('?'), -1);
 }
 
 // The scenario reset through real windows: the maintenance password, the folder typed into the

@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolTip>
 
+#include "foundation/CodePage.h"
+#include "platform/CodePageRefusal.h"
 #include "platform/NativePath.h"
 #include "platform/window/CFileDialog.h"
 #include "platform/window/qt/QtBackend.h"
@@ -44,6 +47,12 @@ public:
         // the user's typing reaches it through textEdited, a file picked in the list through the
         // selection, while the widget rewrites its own field as it completes names.
         const QString shown = directory().absolutePath();
+        // A directory Windows-1252 cannot name would reach the model as "???": refused, named.
+        if (const std::string native = shown.toStdString(); !CodePage::Utf8To1252Exact(native)) {
+            QToolTip::showText(mapToGlobal(QPoint(0, height() / 2)),
+                               QString::fromStdString(CodePageRefusal::Message(native)), this);
+            return;
+        }
         if (QDir(shown) != QDir(QString::fromStdString(NativePath::ToNative(model->GetFolderPath())))) {
             model->UserBrowse(NativePath::FromNative(shown.toStdString()));
         }
