@@ -529,6 +529,8 @@ void QelFoldersArray::Entry::UpdateFromDisk(bool onlyInvalid) {
         return;
     }
     const QelFolder folder(m_folder.GetIniPath());
+    // The members below read the descriptor once between them.
+    const QelFolder::DescriptorView view(folder);
     const Chaine shortName = AppShortName();
 
     if (Cancelled()) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "folder/QelDescriptorRead.h"
 #include "folder/QelDescriptorWrite.h"
@@ -43,15 +44,25 @@ bool IsDrive(const Chaine& path) {
 // --- Designation ---
 
 QelFolder::QelFolder(const char* iniPath) : m_iniPath(iniPath) {}
-QelFolder::QelFolder(const QelFolder& other) = default;
-QelFolder& QelFolder::operator=(const QelFolder& other) = default;
+QelFolder::QelFolder(const QelFolder& other) : m_iniPath(other.m_iniPath), m_lastError(other.m_lastError) {}
+
+QelFolder& QelFolder::operator=(const QelFolder& other) {
+    if (&other != this) {
+        DropView();
+        m_iniPath = other.m_iniPath;
+        m_lastError = other.m_lastError;
+    }
+    return *this;
+}
 
 QelFolder::~QelFolder() {
+    DropView();
     Close();
 }
 
 int QelFolder::Open(const char* iniPath) {
     if (iniPath != nullptr) {
+        DropView();
         m_iniPath = iniPath;
     }
     m_lastError = 0;
@@ -113,6 +124,9 @@ int QelFolder::GetInfosPath(Chaine& out) const {
 QelFolderParams* QelFolder::OpenFolderParams(bool readOnly) {
     const QelScopedLock lock(m_csQelFolder);
     m_lastError = 0;
+    if (!readOnly) {
+        DropView();
+    }
     auto* params = new QelFolderParams();
     params->Open(m_iniPath, readOnly, false);
     return params;
@@ -121,6 +135,9 @@ QelFolderParams* QelFolder::OpenFolderParams(bool readOnly) {
 const QelFolderParams* QelFolder::OpenFolderParams() const {
     const QelScopedLock lock(m_csQelFolder);
     m_lastError = 0;
+    if (m_view != nullptr) {
+        return m_view;
+    }
     auto* params = new QelFolderParams();
     params->Open(m_iniPath, true, false);
     return params;
@@ -128,13 +145,38 @@ const QelFolderParams* QelFolder::OpenFolderParams() const {
 
 void QelFolder::CloseFolderParams(const QelFolderParams* params) const {
     const QelScopedLock lock(m_csQelFolder);
-    if (params == nullptr) {
+    if (params == nullptr || params == m_view) {
         return;
     }
     // Every QelFolderParams handed out was made writable by OpenFolderParams.
     auto* owned = const_cast<QelFolderParams*>(params);
     owned->Close();
     delete owned;
+}
+
+QelFolder::DescriptorView::DescriptorView(const QelFolder& folder) : m_folder(folder) {
+    const QelScopedLock lock(m_csQelFolder);
+    if (m_folder.m_view == nullptr) {
+        // Read like any read-only open, so that a missing or unreadable descriptor gives the
+        // members the same answers.
+        m_folder.m_view = const_cast<QelFolderParams*>(m_folder.OpenFolderParams());
+    }
+}
+
+QelFolder::DescriptorView::~DescriptorView() {
+    m_folder.DropView();
+}
+
+void QelFolder::DropView() const {
+    // A view belongs to the thread that made it: without one, no lock is taken, so that
+    // folders go (entries of a catalogue, under its lock) without the descriptors' lock.
+    if (m_view == nullptr) {
+        return;
+    }
+    const QelScopedLock lock(m_csQelFolder);
+    QelFolderParams* view = std::exchange(m_view, nullptr);
+    view->Close();
+    delete view;
 }
 
 // --- [General] keys ---

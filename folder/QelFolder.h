@@ -58,6 +58,22 @@ public:
     const QelFolderParams* OpenFolderParams() const;              // read-only
     void CloseFolderParams(const QelFolderParams* params) const;  // null accepted
 
+    // While a DescriptorView of this folder lives, the folder's reads of its descriptor share
+    // one reading of the file made when the view was made, in place of a reading per member:
+    // for a caller that asks many members at once (a refresh of the catalogue). A writable open
+    // of the descriptor through this folder ends the sharing, so that later reads see the
+    // write. Copies of the folder do not share the view.
+    class DescriptorView {
+    public:
+        explicit DescriptorView(const QelFolder& folder);
+        ~DescriptorView();
+        DescriptorView(const DescriptorView&) = delete;
+        DescriptorView& operator=(const DescriptorView&) = delete;
+
+    private:
+        const QelFolder& m_folder;
+    };
+
     // --- [General] keys ---
     unsigned short GetMajorVersion() const;  // "Major", 0 when absent or no descriptor
     unsigned short GetMinorVersion() const;  // "Minor"
@@ -167,7 +183,12 @@ private:
     // Every descriptor and company-record access of the process, re-entrant for its holder.
     static QelCriticalSection m_csQelFolder;
 
+    // Ends the view's sharing, if any.
+    void DropView() const;
+
     Chaine m_iniPath;
     // Const readers report through the last error too: it is not part of the designation.
     mutable int m_lastError = 0;
+    // The reading shared while a DescriptorView lives; not part of the designation either.
+    mutable QelFolderParams* m_view = nullptr;
 };

@@ -150,6 +150,35 @@ TEST_F(ExercicesTest, NamesDefaultToTheResourceText) {
               "ftsjahr 3");
 }
 
+TEST_F(ExercicesTest, ADescriptorViewSharesOneReadingUntilAWriteThroughTheFolder) {
+    QelFolder folder = Folder({{0, "2010"}, 3});
+    const QelFolder other(folder.GetIniPath());
+    Chaine name;
+    {
+        const QelFolder::DescriptorView view(folder);
+        EXPECT_EQ(folder.GetExerciceName(name, 0), 1);
+        EXPECT_EQ(name, "2010");
+        EXPECT_EQ(folder.GetExerciceName(name, 4), 0);
+        EXPECT_EQ(name, "Exercice 4");
+        // Another folder's write is not seen through the view; a copy of the folder has none.
+        ASSERT_NE(QelFolder(other).SetExerciceName("2013", 3), 0);
+        folder.GetExerciceName(name, 3);
+        EXPECT_EQ(name, "Exercice 3");
+        const QelFolder copy = folder;
+        copy.GetExerciceName(name, 3);
+        EXPECT_EQ(name, "2013");
+        // A write through the folder itself ends the sharing: later reads see it.
+        ASSERT_NE(folder.SetExerciceName("2014", 3), 0);
+        folder.GetExerciceName(name, 0);
+        EXPECT_EQ(name, "2010");
+        folder.GetExerciceName(name, 3);
+        EXPECT_EQ(name, "2014");
+    }
+    ASSERT_NE(QelFolder(other).SetExerciceName("2015", 3), 0);
+    folder.GetExerciceName(name, 3);
+    EXPECT_EQ(name, "2015");
+}
+
 TEST_F(ExercicesTest, SetExerciceNameStoresAnyTextTheDescriptorCanHold) {
     QelFolder folder = Folder({0, 3});
     Chaine name;
