@@ -112,9 +112,13 @@ void Note(const Chaine& text) {
 }
 
 void Warn(const Chaine& text) {
+    WarnUtf8(OneLine(text).ToUtf8());
+}
+
+void WarnUtf8(const std::string& utf8) {
     if (!CurrentMode().quiet && !CurrentMode().json) {
         std::fflush(stdout);
-        std::fprintf(stderr, "qelfolder: %s\n", OneLine(text).ToUtf8().c_str());
+        std::fprintf(stderr, "qelfolder: %s\n", utf8.c_str());
     }
 }
 

@@ -71,6 +71,7 @@ int FailUtf8(int status, const std::string& utf8);
 void Note(const Chaine& text);
 // A warning on standard error, unless -q or --json: the command still succeeded.
 void Warn(const Chaine& text);
+void WarnUtf8(const std::string& utf8);
 // Warns when the open-folder dialog's character check would refuse the folder of `descriptor`,
 // so that the user learns it before a program refuses the folder.
 void WarnIfDialogRefuses(const Chaine& descriptor);

@@ -15,6 +15,9 @@
 #include "catalogue/QelFoldersBrowser.h"
 #include "catalogue/QelRefreshObserver.h"
 #include "foundation/QelPath.h"
+#include "outside/rizar32/QelStandardPaths.h"
+#include "platform/CodePageRefusal.h"
+#include "platform/LastError.h"
 #include "platform/QelPathOnDisk.h"
 
 using namespace CliOutput;
@@ -129,6 +132,11 @@ int List(const CliContext& context, int argc, char** argv, int first) {
     QelDynFolders& catalogue = QelDynFolders::Default(context.shortName);
     if (args.Has("in")) {
         QelFoldersBrowser().Scan(catalogue, FromArg(args.Value("in")), false);
+    }
+    // The folders directory the refresh searches: one the code page cannot name is not searched.
+    if (SpecialQelPath::Get(SpecialQelPath::kDefaultFolders, SpecialQelPath::kActionNone).IsEmpty() &&
+        QelGetLastError() == ERROR_INVALID_NAME) {
+        WarnUtf8(CodePageRefusal::Message(CodePageRefusal::LastNoted()));
     }
     PassWatcher watcher;
     catalogue.SetObserver(&watcher);

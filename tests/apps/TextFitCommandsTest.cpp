@@ -138,3 +138,16 @@ TEST_F(ToolTest, MakingAFolderTheDialogWouldRefuseWarnsNamingTheCharacter) {
     }
     EXPECT_TRUE(fs::exists(Dir("Mon dossier/Mon dossier.qel")));
 }
+
+// The folders directory below a home the code page cannot name is never searched as "???":
+// list says which directory, and goes on.
+TEST_F(ToolTest, AHomeOutsideTheCodePageIsNamed) {
+    const std::string home = Dir("\u0414\u043E\u043C").string();
+    for (const auto& env : {std::map<std::string, std::string>{{"HOME", home}, {"XDG_DATA_HOME", kUnset}},
+                            std::map<std::string, std::string>{{"XDG_DATA_HOME", home + "/data"}}}) {
+        const ToolResult r = RunTool({"list"}, "", Dir(), env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("\u00AB " + home)) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(Dir("???")));
+}
