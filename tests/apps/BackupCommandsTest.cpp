@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "platform/QelLeftovers.h"
-#include "tests/apps/ToolRunner.h"
 #include "support/SmallDisk.h"
+#include "tests/apps/ToolRunner.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;

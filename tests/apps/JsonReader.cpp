@@ -172,7 +172,8 @@ private:
     std::size_t m_pos = 0;
 };
 
-// Whether the bytes are well-formed UTF-8 (JSON text must be).
+}  // namespace
+
 bool IsUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -189,8 +190,6 @@ bool IsUtf8(const std::string& s) {
     }
     return true;
 }
-
-}  // namespace
 
 const JsonValue& JsonValue::operator[](const std::string& key) const {
     static const JsonValue kNull;

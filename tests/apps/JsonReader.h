@@ -20,5 +20,8 @@ struct JsonValue {
     const JsonValue& operator[](const std::string& key) const;
 };
 
+// Whether the bytes are well-formed UTF-8 (as JSON text, and every line of the tool, must be).
+bool IsUtf8(const std::string& text);
+
 // The value of the whole text (white space around it allowed), or nothing with `error` set.
 std::optional<JsonValue> ParseJson(const std::string& text, std::string* error = nullptr);

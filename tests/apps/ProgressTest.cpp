@@ -5,6 +5,7 @@
 
 #include "apps/cli/CliProgress.h"
 #include "support/SmallDisk.h"
+#include "tests/apps/JsonReader.h"
 #include "tests/apps/ToolRunner.h"
 
 namespace fs = std::filesystem;
@@ -12,23 +13,6 @@ using testing::HasSubstr;
 using testing::Not;
 
 namespace {
-
-bool IsUtf8(const std::string& s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < n; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) {
-                return false;
-            }
-        }
-        i += n;
-    }
-    return true;
-}
 
 int Columns(const std::string& s) {
     return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
