@@ -7,6 +7,7 @@
 #include "foundation/QelPath.h"
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderJournal.h"
+#include "operations/QelJobDelegate.h"
 #include "outside/rizar32/FileIterator.h"
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/LastError.h"
@@ -98,6 +99,16 @@ bool QelCopyFolder::Move() {
     return Do(true);
 }
 
+bool QelCopyFolder::Copy(QelJobDelegate& delegate) {
+    RunLabels labels;
+    return CheckRun(&delegate, labels) && Do(false, &delegate);
+}
+
+bool QelCopyFolder::Move(QelJobDelegate& delegate) {
+    RunLabels labels;
+    return CheckRun(&delegate, labels) && Do(true, &delegate);
+}
+
 Chaine QelCopyFolder::GetSourceShortName() {
     if (m_runSourceShort) {
         return *m_runSourceShort;
@@ -107,7 +118,7 @@ Chaine QelCopyFolder::GetSourceShortName() {
     return name;
 }
 
-bool QelCopyFolder::ReadSourceShortName(QelCopyFolderDlg* dialog) {
+bool QelCopyFolder::ReadSourceShortName(QelJobDelegate* dialog) {
     const Chaine descriptor = m_SourceFolder.GetIniPath();
     QelIniFile ini;
     if (!ini.Open(descriptor, true)) {
@@ -315,7 +326,7 @@ bool QelCopyFolder::SameDirectory(const Chaine& a, const Chaine& b) {
            left.st_ino == right.st_ino;
 }
 
-void QelCopyFolder::SetLastError(int code, const Chaine& file, QelCopyFolderDlg* dialog) {
+void QelCopyFolder::SetLastError(int code, const Chaine& file, QelJobDelegate* dialog) {
     m_nLastError = code;
     m_sLastErrorFile = file;
     if (dialog != nullptr) {

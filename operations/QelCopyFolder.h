@@ -31,9 +31,10 @@
 // descriptor does not exist, -3 source and destination are the same folder, -4 no name for the
 // destination application, -10 SetSource with a missing descriptor); positive codes are the
 // platform's (2, 32 in use, 123 no destination, 183 exists, 4 out of open files, 112 disk full,
-// ...). With a progress dialog every error is shown at once.
+// ...). Every error is shown at once through the run's delegate (QelJobDelegate): the progress
+// window for Copy() and Move(), the caller's own for Copy(delegate) and Move(delegate).
 //
-// Runs on the user-interface thread (the progress dialog is pumped from it), which hands the
+// Runs on the user-interface thread (the delegate is called from it), which hands the
 // files of a copy to a few worker threads (QelCopyWorkers) and keeps all the bookkeeping; one
 // operation at a time per object.
 
@@ -48,7 +49,7 @@
 
 class CWnd;
 class FileIterator;
-class QelCopyFolderDlg;
+class QelJobDelegate;
 class QelCopyFolderJournal;
 class QelCopyWorkers;
 class QelFile;
@@ -76,8 +77,12 @@ public:
     void AddExtraSourceName(const Chaine& sourceName, const Chaine& destName);
     void AddExtraSourceNames(FDictionnaryNoCase<Chaine>& names);
 
+    // The run with the progress window of the applications.
     bool Copy();
     bool Move();
+    // The same told to another delegate (the terminal's, say) instead of the window.
+    bool Copy(QelJobDelegate& delegate);
+    bool Move(QelJobDelegate& delegate);
 
     int GetLastError() const { return m_nLastError; }
     Chaine GetLastErrorFile() const { return m_sLastErrorFile; }
@@ -103,40 +108,49 @@ protected:
     // The path less as many leading bytes as the root has, and one leading backslash.
     static Chaine GetSubPath(const Chaine& path, const Chaine& root);
     // Records the error; a non-null dialog shows it at once.
-    void SetLastError(int code, const Chaine& file, QelCopyFolderDlg* dialog);
+    void SetLastError(int code, const Chaine& file, QelJobDelegate* dialog);
 
     // --- The run ---
     bool Do(bool move);
-    bool Do(bool move, QelCopyFolderDlg* dialog);
+    // The checks before a run, with the labels the user is shown; false with the error set and
+    // shown through the delegate.
+    struct RunLabels {
+        Chaine sourceCompany;
+        Chaine destCompany;
+        Chaine sourceApplication;
+        Chaine destApplication;
+    };
+    bool CheckRun(QelJobDelegate* dialog, RunLabels& labels);
+    bool Do(bool move, QelJobDelegate* dialog);
     // The body of Do once the source's short name is known.
-    bool Run(bool move, QelCopyFolderDlg* dialog);
+    bool Run(bool move, QelJobDelegate* dialog);
     bool ProcessObject(bool move, const Chaine& object, FDictionnaryNoCase<Chaine>& names,
-                       QelCopyFolderDlg* dialog, bool undo);
+                       QelJobDelegate* dialog, bool undo);
     // Ends a file write of ProcessObject whose result is `code` (0: written): a placeholder it
     // filled or lost is no longer locking's to remove; a failure gives back what the journal
     // put aside (but in an undo) and is recorded.
     bool EndWrite(const Chaine& from, const Chaine& to, bool placeholder, bool undo, int code,
-                  QelCopyFolderDlg* dialog);
+                  QelJobDelegate* dialog);
     // Ends the copies the workers finished until at most `leave` are pending, pumping the
     // window at `position` while it waits; each one done joins `processed`. False when the run
     // had already failed (`ok` false), a copy failed or the user cancelled: the copies not
     // started are then dropped and all those under way are waited for.
     bool TakeCopies(QelCopyWorkers& workers, FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& processed,
-                    QelCopyFolderDlg* dialog, int position, int leave, bool ok);
+                    QelJobDelegate* dialog, int position, int leave, bool ok);
     // Adds the source descriptor's sections (but "General") to an existing destination
     // descriptor: only those it lacks, unless the overwrite flag is set.
-    bool CopyExxContents(const Chaine& source, const Chaine& dest, QelCopyFolderDlg* dialog);
+    bool CopyExxContents(const Chaine& source, const Chaine& dest, QelJobDelegate* dialog);
 
     // --- Locks: an open with no sharing per file; missing files and directories created ---
-    bool LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool lock);
-    bool UnlockFile(const Chaine& path, QelCopyFolderDlg* dialog) { return LockFile(path, dialog, false); }
-    bool LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool lock);
-    bool UnlockDir(const Chaine& path, QelCopyFolderDlg* dialog) { return LockDir(path, dialog, false); }
+    bool LockFile(const Chaine& path, QelJobDelegate* dialog, bool lock);
+    bool UnlockFile(const Chaine& path, QelJobDelegate* dialog) { return LockFile(path, dialog, false); }
+    bool LockDir(const Chaine& path, QelJobDelegate* dialog, bool lock);
+    bool UnlockDir(const Chaine& path, QelJobDelegate* dialog) { return LockDir(path, dialog, false); }
     // The source object, then its destination (unless it is the same path).
-    bool LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>& names, QelCopyFolderDlg* dialog);
+    bool LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>& names, QelJobDelegate* dialog);
     // Ends every run that reached locking: placeholders deleted, locks released; after a
     // failure the directories that locking created are removed too (when empty).
-    void ReleaseLocks(bool succeeded, QelCopyFolderDlg* dialog);
+    void ReleaseLocks(bool succeeded, QelJobDelegate* dialog);
 
 private:
     // The same path, "\\" and "/" being the same separator. A run names every path as it is
@@ -147,7 +161,7 @@ private:
     bool ListedAll(const FileIterator& it);
     // Reads the source's short name once for the run, from which the folder's entries follow:
     // a descriptor that cannot be read fails the run rather than leave its fiscal years out.
-    bool ReadSourceShortName(QelCopyFolderDlg* dialog);
+    bool ReadSourceShortName(QelJobDelegate* dialog);
     // The source and destination descriptor paths as spelled on disk, as far as they exist.
     void SpellAsOnDisk();
     // The names of the folder's entries at an existing destination as spelled there, found
@@ -158,9 +172,9 @@ private:
     static bool SameDirectory(const Chaine& a, const Chaine& b);
     // Whether the locks of `objects` fit in the open files the process may have; when not,
     // error 4 and a message that names the limit.
-    bool FitsOpenFileLimit(const PTableau<Chaine>& objects, QelCopyFolderDlg* dialog);
+    bool FitsOpenFileLimit(const PTableau<Chaine>& objects, QelJobDelegate* dialog);
     // Locks the parent directory of `path`; a bare relative name lies in the current directory.
-    bool LockParent(const Chaine& path, QelCopyFolderDlg* dialog);
+    bool LockParent(const Chaine& path, QelJobDelegate* dialog);
     // Removes position k of the created objects and keeps the index in step.
     void RemoveCreated(int position);
     void AddCreated(const Chaine& path);
@@ -174,7 +188,7 @@ private:
     // Undoes the processed objects of a failed run, then the destination; gathers what could
     // not be undone into one message.
     void Undo(bool move, const PTableau<Chaine>& processed, FDictionnaryNoCase<Chaine>& names,
-              QelCopyFolderDlg* dialog);
+              QelJobDelegate* dialog);
     // The undo of a failed run that is not tied to one object: the destination descriptor and
     // fiscal-year directory 0 as they were before the run.
     void UndoDestination();

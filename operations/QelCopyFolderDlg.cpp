@@ -125,10 +125,18 @@ bool QelCopyFolderDlg::ShowAction(const Chaine& text) {
     return Pump();
 }
 
+void QelCopyFolderDlg::Show() {
+    ShowWindow(SW_SHOW);
+    UpdateWindow();
+}
+
 void QelCopyFolderDlg::ShowError(int code, const Chaine& file, const Chaine& given) {
+    QelMessageBox(ErrorMessage(code, file, given), MB_OK | MB_ICONERROR, this);
+}
+
+Chaine QelCopyFolderDlg::ErrorMessage(int code, const Chaine& file, const Chaine& given) {
     if (code == 32 && given.IsEmpty()) {
-        QelMessageBox(kInUseMessage, MB_OK | MB_ICONERROR, this);
-        return;
+        return Chaine::Load(kInUseMessage);
     }
     Chaine description = given;
     if (!description.IsEmpty()) {
@@ -142,6 +150,5 @@ void QelCopyFolderDlg::ShowError(int code, const Chaine& file, const Chaine& giv
         description = ErrorText(static_cast<unsigned>(code));
         description.Replace("%1", QelPath::ForDisplay(file).View());
     }
-    QelMessageBox(Chaine::FormatResource(kErrorMessage, description, code, QelPath::ForDisplay(file)),
-                  MB_OK | MB_ICONERROR, this);
+    return Chaine::FormatResource(kErrorMessage, description, code, QelPath::ForDisplay(file));
 }

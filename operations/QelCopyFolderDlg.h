@@ -10,13 +10,14 @@
 // prompter, which reads the status line and the bar (a progress line on the terminal).
 
 #include "foundation/Chaine.h"
+#include "operations/QelJobDelegate.h"
 #include "outside/qelcomctrl/QelGradientProgressCtrl.h"
 #include "platform/window/CDialog.h"
 #include "platform/window/CEdit.h"
 #include "platform/window/CFont.h"
 #include "platform/window/CStatic.h"
 
-class QelCopyFolderDlg : public CDialog {
+class QelCopyFolderDlg : public CDialog, public QelJobDelegate {
 public:
     enum { IDD = 28020 };
     // Control ids of template 28020.
@@ -36,18 +37,22 @@ public:
     explicit QelCopyFolderDlg(CWnd* parent = nullptr);
     ~QelCopyFolderDlg() override;
 
-    void SetRange(int lower, int upper);
+    void SetRange(int lower, int upper) override;
+    void Show() override;
     // The bar moves on its own until the next Progress: locking thousands of files takes a
     // while before the first object is processed.
-    void ShowBusy();
+    void ShowBusy() override;
     // Moves the bar; a non-empty text becomes the status line. False once cancelled.
-    bool Progress(int position, const Chaine& text);
+    bool Progress(int position, const Chaine& text) override;
     // The status line becomes the text. False once cancelled.
-    bool ShowAction(const Chaine& text);
+    bool ShowAction(const Chaine& text) override;
+    // The message box of ErrorMessage.
+    void ShowError(int code, const Chaine& file, const Chaine& description = Chaine()) override;
+    bool IsCancelled() const override { return m_bCancelled; }
+
     // The message of an engine error code about `file` (64422 alone for 32, else 28019). A
     // non-empty description takes the place of the code's own text (and of 64422).
-    void ShowError(int code, const Chaine& file, const Chaine& description = Chaine());
-    bool IsCancelled() const { return m_bCancelled; }
+    static Chaine ErrorMessage(int code, const Chaine& file, const Chaine& description);
 
     INT_PTR DoModal() override;
 

@@ -7,6 +7,7 @@
 #include "foundation/QelPath.h"
 #include "operations/QelCopyFolder.h"
 #include "operations/QelCopyFolderDlg.h"
+#include "operations/QelJobDelegate.h"
 #include "platform/LastError.h"
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
@@ -18,7 +19,7 @@ constexpr unsigned kLocking = 64410;
 constexpr unsigned kUnlocking = 64411;
 
 // Shows the step; false when the user has cancelled a lock (an unlock goes on regardless).
-bool ShowLockStep(QelCopyFolderDlg* dialog, const Chaine& path, bool lock) {
+bool ShowLockStep(QelJobDelegate* dialog, const Chaine& path, bool lock) {
     if (dialog == nullptr) {
         return true;
     }
@@ -62,7 +63,7 @@ bool QelCopyFolder::IsLocked(const Chaine& path) const {
     return handle != nullptr && *handle != nullptr;
 }
 
-bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool lock) {
+bool QelCopyFolder::LockFile(const Chaine& path, QelJobDelegate* dialog, bool lock) {
     if (!ShowLockStep(dialog, path, lock)) {
         return false;
     }
@@ -107,7 +108,7 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelCopyFolderDlg* dialog, bool 
     return true;
 }
 
-bool QelCopyFolder::LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool lock) {
+bool QelCopyFolder::LockDir(const Chaine& path, QelJobDelegate* dialog, bool lock) {
     if (!ShowLockStep(dialog, path, lock)) {
         return false;
     }
@@ -143,13 +144,13 @@ bool QelCopyFolder::LockDir(const Chaine& path, QelCopyFolderDlg* dialog, bool l
     return true;
 }
 
-bool QelCopyFolder::LockParent(const Chaine& path, QelCopyFolderDlg* dialog) {
+bool QelCopyFolder::LockParent(const Chaine& path, QelJobDelegate* dialog) {
     const Chaine parent = QelPath::ParentDirectory(path);
     return parent.IsEmpty() || LockDir(parent, dialog, true);
 }
 
 bool QelCopyFolder::LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>& names,
-                               QelCopyFolderDlg* dialog) {
+                               QelJobDelegate* dialog) {
     const Chaine dest = GetDestPathName(object, names);
     if (!LockFile(object, dialog, true)) {
         return false;
@@ -164,7 +165,7 @@ bool QelCopyFolder::LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>&
     return LockDir(dest, dialog, true);
 }
 
-void QelCopyFolder::ReleaseLocks(bool succeeded, QelCopyFolderDlg* dialog) {
+void QelCopyFolder::ReleaseLocks(bool succeeded, QelJobDelegate* dialog) {
     // Each pass goes from the last created object to the first; a pass that removes nothing
     // (a placeholder or directory that cannot go) ends it, leaving those behind.
     int before = -1;

@@ -11,6 +11,7 @@
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderJournal.h"
 #include "operations/QelCopyWorkers.h"
+#include "operations/QelJobDelegate.h"
 #include "outside/rizar32/QelFileFunctions.h"
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/LastError.h"
@@ -49,29 +50,24 @@ unsigned CopyOntoPlaceholder(const Chaine& from, const Chaine& to, const std::sh
 
 }  // namespace
 
-bool QelCopyFolder::Do(bool move) {
+bool QelCopyFolder::CheckRun(QelJobDelegate* dialog, RunLabels& labels) {
     SetLastError(0, Chaine(), nullptr);
     m_nUndoFailures = 0;
-    QelCopyFolderDlg dialog(m_pParentWnd);
     const Chaine source = m_SourceFolder.GetIniPath();
     const Chaine dest = m_DestFolder.GetIniPath();
-    dialog.m_sSourcePath = source;
-    dialog.m_sDestPath = dest;
-    dialog.m_bMove = move;
-
     if (source.IsEmpty() || dest.IsEmpty()) {
-        SetLastError(-1, Chaine(), &dialog);
+        SetLastError(-1, Chaine(), dialog);
         return false;
     }
     if (!QelPath::FileExists(source)) {
-        SetLastError(-2, source, &dialog);
+        SetLastError(-2, source, dialog);
         return false;
     }
     // One directory holds one descriptor per application: same directory and extension is the
     // same folder.
     if (SameDirectory(QelPath::DirectoryPart(source), QelPath::DirectoryPart(dest)) &&
         QelPath::Extension(source).EqualsNoCase(QelPath::Extension(dest).View())) {
-        SetLastError(-3, dest, &dialog);
+        SetLastError(-3, dest, dialog);
         return false;
     }
 
@@ -90,14 +86,30 @@ bool QelCopyFolder::Do(bool move) {
                 ? m_sSourceAppName
                 : m_sDestShortName;
     }
-    dialog.m_sSourceRaison = sourceCompany;
-    dialog.m_sDestRaison = destCompany.IsEmpty() ? sourceCompany : destCompany;
-    dialog.m_sSourceApp = m_sSourceAppName;
-    dialog.m_sDestApp = destApplication.IsEmpty() ? m_sSourceAppName : destApplication;
-    if (dialog.m_sDestApp.IsEmpty()) {
-        SetLastError(-4, dest, &dialog);
+    labels.sourceCompany = sourceCompany;
+    labels.destCompany = destCompany.IsEmpty() ? sourceCompany : destCompany;
+    labels.sourceApplication = m_sSourceAppName;
+    labels.destApplication = destApplication.IsEmpty() ? m_sSourceAppName : destApplication;
+    if (labels.destApplication.IsEmpty()) {
+        SetLastError(-4, dest, dialog);
         return false;
     }
+    return true;
+}
+
+bool QelCopyFolder::Do(bool move) {
+    QelCopyFolderDlg dialog(m_pParentWnd);
+    dialog.m_sSourcePath = m_SourceFolder.GetIniPath();
+    dialog.m_sDestPath = m_DestFolder.GetIniPath();
+    dialog.m_bMove = move;
+    RunLabels labels;
+    if (!CheckRun(&dialog, labels)) {
+        return false;
+    }
+    dialog.m_sSourceRaison = labels.sourceCompany;
+    dialog.m_sDestRaison = labels.destCompany;
+    dialog.m_sSourceApp = labels.sourceApplication;
+    dialog.m_sDestApp = labels.destApplication;
 
     dialog.Create(QelCopyFolderDlg::IDD, m_pParentWnd);
     const bool result = Do(move, &dialog);
@@ -105,7 +117,7 @@ bool QelCopyFolder::Do(bool move) {
     return result;
 }
 
-bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
+bool QelCopyFolder::Do(bool move, QelJobDelegate* dialog) {
     SpellAsOnDisk();
     if (!ReadSourceShortName(dialog)) {
         return false;
@@ -115,7 +127,7 @@ bool QelCopyFolder::Do(bool move, QelCopyFolderDlg* dialog) {
     return result;
 }
 
-bool QelCopyFolder::Run(bool move, QelCopyFolderDlg* dialog) {
+bool QelCopyFolder::Run(bool move, QelJobDelegate* dialog) {
     FDictionnaryNoCase<Chaine> names;
     PTableau<Chaine> objects;
     // A folder that cannot be seen whole is not copied in part: a directory that cannot be
@@ -130,8 +142,7 @@ bool QelCopyFolder::Run(bool move, QelCopyFolderDlg* dialog) {
     const int count = objects.GetSize();
     if (dialog != nullptr) {
         dialog->SetRange(0, count);
-        dialog->ShowWindow(SW_SHOW);
-        dialog->UpdateWindow();
+        dialog->Show();
     }
     const Chaine destShort = GetDestShortName();
     const Chaine destDescriptor = m_DestFolder.GetIniPath();
@@ -228,7 +239,7 @@ bool QelCopyFolder::Run(bool move, QelCopyFolderDlg* dialog) {
     return ok;
 }
 
-bool QelCopyFolder::FitsOpenFileLimit(const PTableau<Chaine>& objects, QelCopyFolderDlg* dialog) {
+bool QelCopyFolder::FitsOpenFileLimit(const PTableau<Chaine>& objects, QelJobDelegate* dialog) {
     QelOpenFileLimit::RaiseOnce();
     const long limit = QelOpenFileLimit::Current();
     // Each file is held open at the source and at the destination; the rest of the process
@@ -248,7 +259,7 @@ bool QelCopyFolder::FitsOpenFileLimit(const PTableau<Chaine>& objects, QelCopyFo
 }
 
 void QelCopyFolder::Undo(bool move, const PTableau<Chaine>& processed, FDictionnaryNoCase<Chaine>& names,
-                         QelCopyFolderDlg* dialog) {
+                         QelJobDelegate* dialog) {
     // The forward step's error has been shown; the undo's failures are told once, together,
     // and the first of them becomes the last error.
     const int forwardError = m_nLastError;
@@ -299,7 +310,7 @@ void QelCopyFolder::UndoDestination() {
 }
 
 bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryNoCase<Chaine>& names,
-                                  QelCopyFolderDlg* dialog, bool undo) {
+                                  QelJobDelegate* dialog, bool undo) {
     const Chaine dest = GetDestPathName(object, names);
     if (!QelPath::FileExists(undo && move ? dest : object)) {
         return true;  // directories were made by locking; vanished files are skipped
@@ -378,7 +389,7 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
 }
 
 bool QelCopyFolder::EndWrite(const Chaine& from, const Chaine& to, bool placeholder, bool undo, int code,
-                             QelCopyFolderDlg* dialog) {
+                             QelJobDelegate* dialog) {
     if (placeholder && (code == 0 || !QelPath::FileExists(to) || QelFileSystem::DeleteFile(to))) {
         RemoveCreated(m_CreatedIndex.Get(to, -1));  // a copy is the journal's to undo
     }
@@ -393,7 +404,7 @@ bool QelCopyFolder::EndWrite(const Chaine& from, const Chaine& to, bool placehol
 }
 
 bool QelCopyFolder::TakeCopies(QelCopyWorkers& workers, FDictionnaryNoCase<Chaine>& names,
-                               PTableau<Chaine>& processed, QelCopyFolderDlg* dialog, int position, int leave,
+                               PTableau<Chaine>& processed, QelJobDelegate* dialog, int position, int leave,
                                bool ok) {
     if (!ok) {
         workers.Cancel();
@@ -426,7 +437,7 @@ bool QelCopyFolder::TakeCopies(QelCopyWorkers& workers, FDictionnaryNoCase<Chain
     return ok;
 }
 
-bool QelCopyFolder::CopyExxContents(const Chaine& source, const Chaine& dest, QelCopyFolderDlg* dialog) {
+bool QelCopyFolder::CopyExxContents(const Chaine& source, const Chaine& dest, QelJobDelegate* dialog) {
     if (!QelPath::FileExists(source)) {
         SetLastError(static_cast<int>(ERROR_FILE_NOT_FOUND), source, dialog);
         return false;

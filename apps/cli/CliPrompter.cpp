@@ -1,9 +1,7 @@
 #include "apps/cli/CliPrompter.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -12,11 +10,9 @@
 #include "apps/cli/CliSecret.h"
 #include "apps/cli/CliStrings.h"
 #include "operations/CDlgChoixExercices.h"
-#include "operations/QelCopyFolderDlg.h"
 #include "platform/window/CCheckListBox.h"
 #include "platform/window/CDialog.h"
 #include "platform/window/CEdit.h"
-#include "platform/window/CProgressCtrl.h"
 
 namespace {
 
@@ -70,10 +66,6 @@ Chaine PromptOf(const CDialog& dialog) {
 
 CliPrompter::CliPrompter() = default;
 
-CliPrompter::~CliPrompter() {
-    EndProgress();
-}
-
 void CliPrompter::CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -89,7 +81,6 @@ bool CliPrompter::Interrupted() {
 }
 
 int CliPrompter::MessageBox(const Chaine& text, const Chaine&, UINT type) {
-    EndProgress();
     const UINT icon = type & MB_ICONMASK;
     const UINT buttons = type & MB_TYPEMASK;
     if (buttons == MB_OK) {
@@ -118,7 +109,6 @@ int CliPrompter::MessageBox(const Chaine& text, const Chaine&, UINT type) {
 }
 
 void CliPrompter::RunModal(CDialog& dialog) {
-    EndProgress();
     if (PasswordField(dialog) != nullptr) {
         AskPassword(dialog);
     } else if (dialog.GetTemplateId() == CDlgChoixExercices::IDD) {
@@ -166,56 +156,11 @@ void CliPrompter::TickExercices(CDialog& dialog) {
 void CliPrompter::Pump(CDialog& dialog) {
     if (Interrupted() && !m_cancelling) {
         m_cancelling = true;
-        EndProgress();
         CliOutput::Fail(CliOutput::kCancelled, Chaine::Load(CliStrings::kCancelling));
         dialog.ClickButton(IDCANCEL);
         return;
     }
-    DrawProgress(dialog);
-}
-
-void CliPrompter::DrawProgress(CDialog& dialog) {
-    const auto* bar = dynamic_cast<const CProgressCtrl*>(dialog.GetDlgItem(QelCopyFolderDlg::kProgress));
-    if (bar == nullptr) {
-        m_terminal.Pump(dialog);
-        return;
-    }
-    if (m_progressOver) {
-        return;
-    }
-    int lower = 0, upper = 0;
-    bar->GetRange(lower, upper);
-    if (!m_progress) {
-        m_progress = std::make_unique<CliProgress>(static_cast<std::uint64_t>(std::max(upper - lower, 0)),
-                                                   m_progressBytes);
-    }
-    // The status line names the object being processed (a label, then its path below the source
-    // folder): the bytes of each one count once the bar has moved past it.
-    const int position = bar->GetPos() - lower;
-    const std::string status = CliOutput::OneLine(dialog.GetDlgItemText(QelCopyFolderDlg::kStatus)).ToUtf8();
-    if (position > m_position) {
-        m_bytesDone += m_currentBytes;
-        m_position = position;
-        const std::size_t at = m_progressSource.empty() ? std::string::npos : status.find(m_progressSource);
-        m_current = at == std::string::npos ? std::string() : status.substr(at);
-        // Measured now: a move takes the file away.
-        struct stat st {};
-        const bool file = !m_current.empty() && ::stat(m_current.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        m_currentBytes = file ? static_cast<std::uint64_t>(st.st_size) : 0;
-    }
-    m_progress->Update(static_cast<std::uint64_t>(std::max(position, 0)), m_bytesDone, m_current);
-}
-
-void CliPrompter::EndProgress(bool succeeded) {
-    if (m_progress) {
-        m_progress->Finish(succeeded);
-        m_progress.reset();
-        m_progressOver = true;
-    }
-    m_bytesDone = 0;
-    m_currentBytes = 0;
-    m_position = -1;
-    m_current.clear();
+    m_terminal.Pump(dialog);
 }
 
 void CliPrompter::Beep(UINT) {}

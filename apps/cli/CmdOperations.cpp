@@ -8,6 +8,7 @@
 
 #include "apps/cli/CliArgs.h"
 #include "apps/cli/CliCommands.h"
+#include "apps/cli/CliCopyDelegate.h"
 #include "apps/cli/CliOutput.h"
 #include "apps/cli/CliProgress.h"
 #include "apps/cli/CliStrings.h"
@@ -92,10 +93,10 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
     }
     engine.SetDest(QelFolder(destination), args.Has("overwrite"), destShort, destLabel);
     const Chaine sourceDir = QelPath::ParentDirectory(source);
-    context.prompter->SetProgressWork(sourceDir.ToUtf8(), CliProgress::Measure(ToArg(sourceDir)).bytes);
+    CliCopyDelegate delegate(sourceDir.ToUtf8(), CliProgress::Measure(ToArg(sourceDir)).bytes);
     CliPrompter::CatchInterrupt();
-    const bool done = move ? engine.Move() : engine.Copy();
-    context.prompter->EndProgress(done);
+    const bool done = move ? engine.Move(delegate) : engine.Copy(delegate);
+    delegate.Finish(done);
     if (done) {
         if (move) {
             // The engine empties the source directory; the directory itself goes when nothing else
@@ -106,7 +107,7 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
         WarnIfDialogRefuses(destination);
         return kOk;
     }
-    // The progress window has shown the engine's message already.
+    // The delegate has shown the engine's message already.
     if (engine.GetUndoFailures() > 0) {
         return undoParent(kTwoPlaces);
     }
