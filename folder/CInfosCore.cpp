@@ -1,6 +1,9 @@
 #include "folder/CInfosCore.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "folder/sInfos.h"
 #include "foundation/QelPath.h"
@@ -37,9 +40,13 @@ bool IsFrench(const sInfos& infos) {
     return infos.pays[0] == '\0' || (infos.pays[0] == 'F' && infos.pays[1] == 'R');
 }
 
+// The open modes (key numbers of Open).
+constexpr short kReadOnlyMode = -2;
+constexpr short kExclusiveMode = -4;
+
 }  // namespace
 
-CInfosCore::CInfosCore(const char* path) : m_path(path) {}
+CInfosCore::CInfosCore(const char* path, Access access) : m_path(path), m_access(access) {}
 
 CInfosCore::~CInfosCore() {
     if (m_open) {
@@ -56,8 +63,29 @@ void CInfosCore::Open() {
     char owner[9] = {};
     std::uint16_t length = 0;
     PathKey key(m_path);
-    m_lastStatus =
-        key.fits ? BTRV(B_OPEN, m_posBlock, owner, &length, key.bytes, 0) : int{B_INVALID_FILENAME};
+    if (!key.fits) {
+        m_lastStatus = B_INVALID_FILENAME;
+        return;
+    }
+    const short mode = m_access == Access::ReadOnly    ? kReadOnlyMode
+                       : m_access == Access::Exclusive ? kExclusiveMode
+                                                       : 0;
+    // Another process's read-change-save holds the file for a few milliseconds: the open is
+    // tried again, often enough to find the gaps between the saves of busy writers. A reader
+    // gives up sooner, as a file held by a copy run stays held, and the reader keeps the
+    // process's folder lock meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(m_access == Access::ReadOnly ? 1000 : 5000);
+    auto pause = std::chrono::microseconds(100);
+    for (;;) {
+        std::memset(m_posBlock, 0, sizeof m_posBlock);
+        m_lastStatus = BTRV(B_OPEN, m_posBlock, owner, &length, key.bytes, mode);
+        if (m_lastStatus != B_FILE_IN_USE || std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(2000));
+    }
     m_open = m_lastStatus == B_NO_ERROR;
 }
 
@@ -91,15 +119,19 @@ int CInfosCore::Read(sInfos* infos) {
         m_lastStatus = B_DATA_BUFFER_LENGTH;
         return m_lastStatus;
     }
-    // A 4-character activity code of a French company is in the form of the nomenclature's first
-    // revision: keep a copy of it, once.
-    if (IsFrench(*infos) && infos->codeActiviteRev1[0] == '\0' &&
-        strnlen(infos->codeActivite, sInfos::kActiviteLength + 1) == sInfos::kActiviteLength) {
+    if (m_access != Access::ReadOnly && LacksActiviteRev1(*infos)) {
         std::memcpy(infos->codeActiviteRev1, infos->codeActivite, sInfos::kActiviteLength + 1);
         length = sizeof(sInfos);
         BTRV(B_UPDATE, m_posBlock, infos, &length, zero.bytes, -1);
     }
     return B_NO_ERROR;
+}
+
+bool CInfosCore::LacksActiviteRev1(const sInfos& infos) {
+    // A 4-character activity code of a French company is in the form of the nomenclature's first
+    // revision: a copy of it is kept, once.
+    return IsFrench(infos) && infos.codeActiviteRev1[0] == '\0' &&
+           strnlen(infos.codeActivite, sInfos::kActiviteLength + 1) == sInfos::kActiviteLength;
 }
 
 int CInfosCore::Save(const sInfos* infos) {

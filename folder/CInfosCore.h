@@ -10,16 +10,25 @@ struct sInfos;
 
 class CInfosCore {
 public:
-    explicit CInfosCore(const char* path);
+    // How the engine opens the file. Shared: others may read and write it meanwhile. Read-only:
+    // nothing is written. Exclusive: no other open, in this process or another, until the
+    // core is destroyed, so that a read-change-save keeps every other writer's change.
+    // An open that meets a file in use (status 85: another process holds it exclusively for its
+    // own read-change-save) is tried again for a moment before the status is given.
+    enum class Access { Shared, ReadOnly, Exclusive };
+
+    explicit CInfosCore(const char* path, Access access = Access::Shared);
     CInfosCore(const CInfosCore&) = delete;
     CInfosCore& operator=(const CInfosCore&) = delete;
     virtual ~CInfosCore();  // closes the file when it is open
 
     // A new file holding this one record.
     int Create(const sInfos* infos);
-    // The file's record; a French record whose revision-1 activity code is missing gets it
-    // filled in, and the file is rewritten with it.
+    // The file's record. Unless the core only reads, a French record whose revision-1 activity
+    // code is missing gets it filled in, and the file is rewritten with it.
     int Read(sInfos* infos);
+    // Whether that fill-in applies to the record.
+    static bool LacksActiviteRev1(const sInfos& infos);
     // Replaces the file's record.
     int Save(const sInfos* infos);
 
@@ -31,6 +40,7 @@ private:
 
     unsigned char m_posBlock[128] = {};  // the engine's handle of the open file
     Chaine m_path;
+    Access m_access;
     bool m_open = false;
     int m_lastStatus = 0;
 };

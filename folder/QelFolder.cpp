@@ -279,13 +279,11 @@ void QelFolder::SetCountry(const Chaine& country) {
         const QelDescriptorWrite params(*this);
         params->WritePrivateProfileStringA(kGeneral, "Country", country);
     }
-    sInfos infos;
-    if (ReadInfos(&infos) != 0) {
-        return;
-    }
-    std::memset(infos.pays, 0, sizeof infos.pays);
-    std::strncpy(infos.pays, country, 2);
-    SaveInfos(&infos);
+    ChangeInfos([&](sInfos& infos) {
+        std::memset(infos.pays, 0, sizeof infos.pays);
+        std::strncpy(infos.pays, country, 2);
+        return true;
+    });
 }
 
 // --- Dates ---

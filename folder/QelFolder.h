@@ -180,6 +180,13 @@ private:
     void SetDate(const char* key, const sDate& date, const sTime& time);
     void SetDateNow(const char* key);
 
+    // The company record read, changed by `change` (false: refused, nothing saved) and saved,
+    // all under the engine's exclusive access, so that a change made by another process between
+    // the read and the save is never lost; the record's status, or -1 when `change` refused.
+    int ChangeInfos(const std::function<bool(sInfos&)>& change);
+    // Keeps the record's revision-1 activity code in the descriptor when it holds none yet.
+    void KeepActiviteRev1(const sInfos& infos) const;
+
     // Every descriptor and company-record access of the process, re-entrant for its holder.
     static QelCriticalSection m_csQelFolder;
 

@@ -52,23 +52,55 @@ int QelFolder::ReadInfos(sInfos* infos) const {
     const QelScopedLock lock(m_csQelFolder);
     Chaine path;
     GetInfosPath(path);
-    CInfosCore core(path);
-    m_lastError = core.Read(infos);
-    if (m_lastError == 0 && infos->codeActiviteRev1[0] != '\0' && QelPath::FileExists(m_iniPath)) {
-        Chaine stored;
-        {
-            const QelDescriptorRead params(*this);
-            char buffer[32] = {};
-            params->GetPrivateProfileStringA("Infos", "NAFrev1", "", buffer, sizeof buffer);
-            stored = buffer;
+    m_lastError = CInfosCore(path, CInfosCore::Access::ReadOnly).Read(infos);
+    if (m_lastError == 0 && CInfosCore::LacksActiviteRev1(*infos)) {
+        // The fill-in rewrites the record: under the exclusive access, on the record as it is
+        // then, so that it never writes back an older one.
+        m_lastError = CInfosCore(path, CInfosCore::Access::Exclusive).Read(infos);
+    }
+    if (m_lastError == 0) {
+        KeepActiviteRev1(*infos);
+    }
+    return m_lastError;
+}
+
+void QelFolder::KeepActiviteRev1(const sInfos& infos) const {
+    if (infos.codeActiviteRev1[0] == '\0' || !QelPath::FileExists(m_iniPath)) {
+        return;
+    }
+    Chaine stored;
+    {
+        const QelDescriptorRead params(*this);
+        char buffer[32] = {};
+        params->GetPrivateProfileStringA("Infos", "NAFrev1", "", buffer, sizeof buffer);
+        stored = buffer;
+    }
+    if (stored.IsEmpty()) {
+        // Writing needs a non-const folder only for its last error, which the write resets to 0,
+        // as it already is.
+        QelFolder& self = const_cast<QelFolder&>(*this);
+        const QelDescriptorWrite params(self);
+        params->WritePrivateProfileStringA("Infos", "NAFrev1", ActiviteRev1(infos));
+    }
+}
+
+int QelFolder::ChangeInfos(const std::function<bool(sInfos&)>& change) {
+    const QelScopedLock lock(m_csQelFolder);
+    Chaine path;
+    GetInfosPath(path);
+    sInfos infos;
+    {
+        CInfosCore core(path, CInfosCore::Access::Exclusive);
+        m_lastError = core.Read(&infos);
+        if (m_lastError == 0) {
+            m_lastError = change(infos) ? core.Save(&infos) : -1;
         }
-        if (stored.IsEmpty()) {
-            // Writing needs a non-const folder only for its last error, which the write resets
-            // to 0, as it already is.
-            QelFolder& self = const_cast<QelFolder&>(*this);
-            const QelDescriptorWrite params(self);
-            params->WritePrivateProfileStringA("Infos", "NAFrev1", ActiviteRev1(*infos));
-        }
+    }  // closed before the descriptor and the catalogue are told
+    if (m_lastError == 0) {
+        const int saved = m_lastError;
+        KeepActiviteRev1(infos);
+        m_lastError = saved;
+        TellCatalogue(*this, infos);
     }
     return m_lastError;
 }
@@ -113,23 +145,22 @@ int QelFolder::SetRaisonSociale(const char* newName, const char* oldName) {
     if (newName == nullptr || std::strlen(newName) >= sizeof sInfos::raisonSociale) {
         return 0;
     }
-    sInfos infos;
-    if (ReadInfos(&infos) != 0) {
-        return 0;
-    }
-    const CCryptPassword stored(infos.password, oldName != nullptr ? Chaine(oldName) : RaisonSociale(infos));
-    if (stored.Exists() != 0 && !stored.IsReadable()) {
-        m_lastError = -1;
-        return 0;  // a password that cannot be read back would be lost by the rename
-    }
-    const CCryptPassword renamed(stored.AsChaine(), newName);
-    if (!renamed.CopyTo(infos.password)) {
-        m_lastError = -1;
-        return 0;
-    }
-    std::memset(infos.raisonSociale, 0, sizeof infos.raisonSociale);
-    std::memcpy(infos.raisonSociale, newName, std::strlen(newName));
-    return SaveInfos(&infos) == 0 ? 1 : 0;
+    return ChangeInfos([&](sInfos& infos) {
+               const CCryptPassword stored(infos.password,
+                                           oldName != nullptr ? Chaine(oldName) : RaisonSociale(infos));
+               if (stored.Exists() != 0 && !stored.IsReadable()) {
+                   return false;  // a password that cannot be read back would be lost by the rename
+               }
+               const CCryptPassword renamed(stored.AsChaine(), newName);
+               if (!renamed.CopyTo(infos.password)) {
+                   return false;
+               }
+               std::memset(infos.raisonSociale, 0, sizeof infos.raisonSociale);
+               std::memcpy(infos.raisonSociale, newName, std::strlen(newName));
+               return true;
+           }) == 0
+               ? 1
+               : 0;
 }
 
 int QelFolder::GetPassword(CCryptPassword& out) const {
@@ -147,14 +178,10 @@ int QelFolder::SetPassword(const CCryptPassword& password) {
     if (password.Exists() != 0 && !password.IsReadable()) {
         return 0;  // its clear text is unknown: storing it would remove the password
     }
-    sInfos infos;
-    if (ReadInfos(&infos) != 0) {
-        return 0;
-    }
-    const CCryptPassword crypted(password.AsChaine(), RaisonSociale(infos));
-    if (!crypted.CopyTo(infos.password)) {
-        m_lastError = -1;
-        return 0;
-    }
-    return SaveInfos(&infos) == 0 ? 1 : 0;
+    return ChangeInfos([&](sInfos& infos) {
+               const CCryptPassword crypted(password.AsChaine(), RaisonSociale(infos));
+               return crypted.CopyTo(infos.password);
+           }) == 0
+               ? 1
+               : 0;
 }

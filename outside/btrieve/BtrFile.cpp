@@ -297,16 +297,18 @@ int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t
     return B_NO_ERROR;
 }
 
-int BtrFile::Open(const Chaine& path) {
+int BtrFile::Open(const Chaine& path, Mode mode) {
     Close();
     if (path.IsEmpty()) {
         return B_INVALID_FILENAME;
     }
-    if (!m_file.Open(path, QelFile::GenericReadWrite, kSharedOpen, QelFile::Disposition::OpenExisting)) {
+    const unsigned share = mode == Mode::Exclusive ? QelFile::ShareNone : kSharedOpen;
+    if (mode == Mode::ReadOnly ||
+        !m_file.Open(path, QelFile::GenericReadWrite, share, QelFile::Disposition::OpenExisting)) {
         // A file that may not be written, or that lies on a read-only file system, is read.
-        const unsigned error = QelGetLastError();
+        const unsigned error = mode == Mode::ReadOnly ? ERROR_ACCESS_DENIED : QelGetLastError();
         if ((error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) ||
-            !m_file.Open(path, QelFile::GenericRead, kSharedOpen, QelFile::Disposition::OpenExisting)) {
+            !m_file.Open(path, QelFile::GenericRead, share, QelFile::Disposition::OpenExisting)) {
             return OpenStatus(QelGetLastError());
         }
         m_readOnly = true;

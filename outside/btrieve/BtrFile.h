@@ -36,7 +36,16 @@ public:
     static int Create(const Chaine& path, const std::uint8_t* block, std::uint32_t blockLength,
                       bool failIfExists, const void* record = nullptr, std::uint32_t recordSize = 0);
 
-    int Open(const Chaine& path);
+    // The open modes of Btrieve's Open (its key number): normal (0 and the other values),
+    // read-only (-2: every write gives 46), exclusive (-4: no other open of the file, here or in
+    // another process, until Close; while one exists the open gives 85, and while it is open every
+    // other open does).
+    enum class Mode { Normal, ReadOnly, Exclusive };
+    static Mode ModeOf(int keyNumber) {
+        return keyNumber == -2 ? Mode::ReadOnly : keyNumber == -4 ? Mode::Exclusive : Mode::Normal;
+    }
+
+    int Open(const Chaine& path, Mode mode = Mode::Normal);
     void Close();
 
     // The first record: `length` in is the buffer's size, out the record's length.

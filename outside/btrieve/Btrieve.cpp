@@ -76,7 +76,7 @@ int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uin
                 return B_INVALID_FILENAME;
             }
             auto file = std::make_unique<BtrFile>();
-            if (const int status = file->Open(path); status != B_NO_ERROR) {
+            if (const int status = file->Open(path, BtrFile::ModeOf(keyNumber)); status != B_NO_ERROR) {
                 return status;
             }
             engine.files.erase(HandleOf(posBlock));  // a block reused without Close

@@ -9,8 +9,9 @@
 // count, each flushed, so that a crash or a full disk at any point leaves the old or the new state.
 //
 // Operations: Open, Close, Insert, Update, Create, Step First. An open file holds a shared lock
-// (flock) until Close, so that an exclusive open elsewhere sees it in use. Every other operation
-// code returns status 1 (invalid operation).
+// (flock) until Close, so that an exclusive open elsewhere sees it in use; Open's key number is
+// the open mode: -2 read-only, -4 exclusive (no other open meanwhile; others get 85), any other
+// value normal. Every other operation code returns status 1 (invalid operation).
 
 #include <cstdint>
 

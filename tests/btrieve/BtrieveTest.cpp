@@ -49,11 +49,12 @@ public:
         std::memset(m_pos, 0, sizeof m_pos);
         return BTRV(B_CREATE, m_pos, block, &length, m_key, keyNumber);
     }
-    int Open() {
+    // Mode: 0 normal, -2 read-only, -4 exclusive.
+    int Open(short mode = 0) {
         std::memset(m_pos, 0, sizeof m_pos);
         std::uint8_t owner[9] = {};
         std::uint16_t length = 0;
-        return BTRV(B_OPEN, m_pos, owner, &length, m_key, 0);
+        return BTRV(B_OPEN, m_pos, owner, &length, m_key, mode);
     }
     int Close() { return BTRV(B_CLOSE, m_pos, nullptr, nullptr, m_zero, 0); }
     int StepFirst(Bytes& record, std::uint16_t size = 1368) {
@@ -276,6 +277,30 @@ TEST_F(BtrieveTest, OpenHoldsASharedLock) {
     EXPECT_EQ(rec.Open(), B_FILE_IN_USE);
     exclusive.Close();
     EXPECT_EQ(rec.Open(), 0);
+}
+
+TEST_F(BtrieveTest, OpenModes) {
+    const Chaine path = FileWith(Record('A'));
+    Rec reader(path);
+    ASSERT_EQ(reader.Open(-2), 0);
+    Bytes read;
+    EXPECT_EQ(reader.StepFirst(read), 0);
+    EXPECT_EQ(reader.Update(Record('B')), B_ACCESS_DENIED);
+    Rec exclusive(path);
+    EXPECT_EQ(exclusive.Open(-4), B_FILE_IN_USE) << "another open exists";
+    ASSERT_EQ(reader.Close(), 0);
+
+    ASSERT_EQ(exclusive.Open(-4), 0);
+    for (const short mode : {0, -2, -4}) {
+        EXPECT_EQ(Rec(path).Open(mode), B_FILE_IN_USE) << mode;
+    }
+    EXPECT_TRUE(QelFile::IsInUse(path));
+    ASSERT_EQ(exclusive.StepFirst(read), 0);
+    ASSERT_EQ(exclusive.Update(Record('C')), 0);
+    ASSERT_EQ(exclusive.Close(), 0);
+    ASSERT_EQ(reader.Open(), 0);
+    ASSERT_EQ(reader.StepFirst(read), 0);
+    EXPECT_EQ(read, Record('C'));
 }
 
 TEST_F(BtrieveTest, TwoOpensSeeEachOthersChanges) {

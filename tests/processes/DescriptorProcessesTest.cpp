@@ -34,6 +34,8 @@ TEST_F(DescriptorProcesses, TwoProgramsNamingFiscalYearsKeepEveryName) {
     HelperProcess first(HelperProgram(), {"years", Native(), "0", std::to_string(kPerWriter)});
     HelperProcess second(HelperProgram(),
                          {"years", Native(), std::to_string(kPerWriter), std::to_string(kPerWriter)});
+    first.Send("go");
+    second.Send("go");
     EXPECT_EQ(first.ReadLine(), std::to_string(kPerWriter));
     EXPECT_EQ(second.ReadLine(), std::to_string(kPerWriter));
     EXPECT_EQ(first.Wait(), 0);
@@ -70,6 +72,7 @@ TEST_F(DescriptorProcesses, ThreadsAndAProgramWriteWhileAReaderSeesWholeFiles) {
         }
     });
     HelperProcess program(HelperProgram(), {"keys", Native(), "Program", "p", std::to_string(kWrites)});
+    program.Send("go");
     std::vector<std::thread> writers;
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t) {

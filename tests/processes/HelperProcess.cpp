@@ -83,6 +83,13 @@ std::string HelperProcess::ReadAll() {
     }
 }
 
+void HelperProcess::Send(const std::string& line) {
+    const std::string text = line + "\n";
+    if (m_in >= 0 && ::write(m_in, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        CloseInput();
+    }
+}
+
 void HelperProcess::CloseInput() {
     if (m_in >= 0) {
         ::close(m_in);

@@ -18,6 +18,8 @@ public:
     std::string ReadLine();
     // Everything it writes until it ends.
     std::string ReadAll();
+    // Writes a line to its input.
+    void Send(const std::string& line);
     // Ends its input (a helper that holds something lets go of it then).
     void CloseInput();
     // Its exit status, -1 when it did not exit normally.

@@ -8,7 +8,8 @@
 //   rename <descriptor> <count>          renames the company ("Name <i>"), one call each
 //   password <descriptor> <plain> <count>  sets the password, one call each
 //   keys <descriptor> <section> <prefix> <count>  writes <prefix><i>=<i>, one open and close each
-// Each of the last four prints the number of calls that reported success.
+// Each of the last four waits for a line on its input, then prints the number of calls that
+// reported success.
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,8 +65,13 @@ int HoldRecord(const std::string& path) {
     return 0;
 }
 
+// The repeated commands start when a line comes on their input, so that several start together.
 template <class Call>
 int Repeat(int count, Call call) {
+    char line[16];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) {
+        return 3;
+    }
     int done = 0;
     for (int i = 0; i < count; ++i) {
         done += call(i) ? 1 : 0;
