@@ -303,11 +303,12 @@ int BtrFile::Open(const Chaine& path, Mode mode) {
         return B_INVALID_FILENAME;
     }
     const unsigned share = mode == Mode::Exclusive ? QelFile::ShareNone : kSharedOpen;
-    if (mode == Mode::ReadOnly ||
+    const bool readOnly = mode == Mode::ReadOnly;
+    if (readOnly ||
         !m_file.Open(path, QelFile::GenericReadWrite, share, QelFile::Disposition::OpenExisting)) {
         // A file that may not be written, or that lies on a read-only file system, is read.
-        const unsigned error = mode == Mode::ReadOnly ? ERROR_ACCESS_DENIED : QelGetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) ||
+        const unsigned error = QelGetLastError();
+        if ((!readOnly && error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) ||
             !m_file.Open(path, QelFile::GenericRead, share, QelFile::Disposition::OpenExisting)) {
             return OpenStatus(QelGetLastError());
         }
