@@ -303,17 +303,18 @@ int BtrFile::Open(const Chaine& path, Mode mode) {
         return B_INVALID_FILENAME;
     }
     const unsigned share = mode == Mode::Exclusive ? QelFile::ShareNone : kSharedOpen;
-    const bool readOnly = mode == Mode::ReadOnly;
-    if (readOnly ||
-        !m_file.Open(path, QelFile::GenericReadWrite, share, QelFile::Disposition::OpenExisting)) {
+    if (!m_file.Open(path, QelFile::GenericReadWrite, share, QelFile::Disposition::OpenExisting)) {
         // A file that may not be written, or that lies on a read-only file system, is read.
         const unsigned error = QelGetLastError();
-        if ((!readOnly && error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) ||
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) ||
             !m_file.Open(path, QelFile::GenericRead, share, QelFile::Disposition::OpenExisting)) {
             return OpenStatus(QelGetLastError());
         }
         m_readOnly = true;
     }
+    // The read-only mode opens the file as the others do, so that a special file is told apart
+    // the same way, and refuses every write itself.
+    m_readOnly = m_readOnly || mode == Mode::ReadOnly;
     // A file the engine cannot read is refused at once, and nothing is ever written to it.
     const RangeLock lock(m_file.Descriptor(), false);
     Source source(m_file);

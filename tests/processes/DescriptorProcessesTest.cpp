@@ -31,9 +31,9 @@ protected:
 };
 
 TEST_F(DescriptorProcesses, TwoProgramsNamingFiscalYearsKeepEveryName) {
-    HelperProcess first(HelperProgram(), {"years", Native(), "0", std::to_string(kPerWriter)});
-    HelperProcess second(HelperProgram(),
-                         {"years", Native(), std::to_string(kPerWriter), std::to_string(kPerWriter)});
+    HelperProcess first(HelperProgram(), {"--together", "years", Native(), "0", std::to_string(kPerWriter)});
+    HelperProcess second(HelperProgram(), {"--together", "years", Native(), std::to_string(kPerWriter),
+                                           std::to_string(kPerWriter)});
     first.Send("go");
     second.Send("go");
     EXPECT_EQ(first.ReadLine(), std::to_string(kPerWriter));
@@ -71,7 +71,8 @@ TEST_F(DescriptorProcesses, ThreadsAndAProgramWriteWhileAReaderSeesWholeFiles) {
             }
         }
     });
-    HelperProcess program(HelperProgram(), {"keys", Native(), "Program", "p", std::to_string(kWrites)});
+    HelperProcess program(HelperProgram(),
+                          {"--together", "keys", Native(), "Program", "p", std::to_string(kWrites)});
     program.Send("go");
     std::vector<std::thread> writers;
     std::atomic<int> failures{0};

@@ -8,8 +8,8 @@
 //   rename <descriptor> <count>          renames the company ("Name <i>"), one call each
 //   password <descriptor> <plain> <count>  sets the password, one call each
 //   keys <descriptor> <section> <prefix> <count>  writes <prefix><i>=<i>, one open and close each
-// Each of the last four waits for a line on its input, then prints the number of calls that
-// reported success.
+// Each of the last four prints the number of calls that reported success; with --together before
+// the command it first waits for a line on its input.
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,11 +65,14 @@ int HoldRecord(const std::string& path) {
     return 0;
 }
 
-// The repeated commands start when a line comes on their input, so that several start together.
+// With --together first, the repeated commands start when a line comes on their input, so that
+// several helpers start together.
+bool g_together = false;
+
 template <class Call>
 int Repeat(int count, Call call) {
     char line[16];
-    if (std::fgets(line, sizeof line, stdin) == nullptr) {
+    if (g_together && std::fgets(line, sizeof line, stdin) == nullptr) {
         return 3;
     }
     int done = 0;
@@ -83,7 +86,8 @@ int Repeat(int count, Call call) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    g_together = argc > 1 && std::string(argv[1]) == "--together";
+    const std::vector<std::string> args(argv + 1 + (g_together ? 1 : 0), argv + argc);
     const auto number = [&](std::size_t i) { return std::atoi(args.at(i).c_str()); };
     const std::string command = args.empty() ? std::string() : args[0];
     if (command == "hold" && args.size() == 3) {

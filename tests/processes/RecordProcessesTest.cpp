@@ -27,8 +27,8 @@ TEST(RecordProcesses, ARenameAndAPasswordChangeAtOnceBothStay) {
     const std::string native = (temp.Path() / "Acme/Acme.qel").string();
 
     constexpr int kCalls = 150;
-    HelperProcess renamer(HelperProgram(), {"rename", native, std::to_string(kCalls)});
-    HelperProcess setter(HelperProgram(), {"password", native, "new", std::to_string(kCalls)});
+    HelperProcess renamer(HelperProgram(), {"--together", "rename", native, std::to_string(kCalls)});
+    HelperProcess setter(HelperProgram(), {"--together", "password", native, "new", std::to_string(kCalls)});
     renamer.Send("go");
     setter.Send("go");
     // Meanwhile: every read works, the name only moves forward (only the renamer writes names)
