@@ -10,9 +10,9 @@
 
 #include "folder/QelFolder.h"
 #include "outside/rizar32/CCryptPassword.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
 #include "tests/processes/HelperProcess.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/folders/TestFolders.h"
 
 namespace {
 
