@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "apps/cli/BackupRestore.h"
 #include "apps/cli/CliArgs.h"
 #include "apps/cli/CliCommands.h"
 #include "apps/cli/CliJson.h"
@@ -15,6 +14,7 @@
 #include "apps/cli/CliStrings.h"
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
+#include "outside/rizar32/QelUnzipFolder.h"
 #include "outside/rizar32/QelZipFolder.h"
 #include "platform/QelPathOnDisk.h"
 
@@ -132,7 +132,7 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
         return FailResource(kFailed, CliStrings::kRestoreUnreadable, Shown(FromArg(args.Positional()[0])));
     }
     KeepPrivacyOf(FromArg(args.Positional()[0]));
-    BackupRestore restore(args.Positional()[0], args.Positional()[1], args.Has("overwrite"));
+    QelUnzipFolder restore(args.Positional()[0], args.Positional()[1], args.Has("overwrite"));
     // Ctrl-C, SIGTERM or SIGHUP stop the restore, which then leaves everything as it was.
     CliPrompter::CatchInterrupt();
     restore.SetCancel(&CliPrompter::Interrupted);
@@ -144,29 +144,29 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
         }
         progress->Update(files, bytes);
     });
-    const BackupRestore::Result result = restore.Run();
+    const QelUnzipFolder::Result result = restore.Run();
     if (progress) {
-        progress->Finish(result == BackupRestore::kOk);
+        progress->Finish(result == QelUnzipFolder::kOk);
     }
     const Chaine detail = FromArg(restore.Detail());
     switch (result) {
-        case BackupRestore::kOk:
+        case QelUnzipFolder::kOk:
             PrintResource(CliStrings::kRestored, Shown(FromArg(restore.Descriptor())), restore.Exercice());
             WarnIfDialogRefuses(FromArg(restore.Descriptor()));
             return kOk;
-        case BackupRestore::kUnreadable:
+        case QelUnzipFolder::kUnreadable:
             return FailResource(kFailed, CliStrings::kRestoreUnreadable, Shown(detail));
-        case BackupRestore::kBadManifest:
+        case QelUnzipFolder::kBadManifest:
             return FailResource(kFailed, CliStrings::kRestoreBadManifest, Shown(detail));
-        case BackupRestore::kBadEntry:
+        case QelUnzipFolder::kBadEntry:
             return FailResource(kFailed, CliStrings::kRestoreBadEntry, detail);
-        case BackupRestore::kExists:
+        case QelUnzipFolder::kExists:
             return FailResource(kFailed, CliStrings::kRestoreExists, Shown(detail));
-        case BackupRestore::kInUse:
+        case QelUnzipFolder::kInUse:
             return FailResource(kInUse, CliStrings::kInUse, Shown(detail));
-        case BackupRestore::kCancelled:
+        case QelUnzipFolder::kCancelled:
             return FailResource(kCancelled, CliStrings::kCancelled);
-        case BackupRestore::kWriteFailed:
+        case QelUnzipFolder::kWriteFailed:
             break;
     }
     if (restore.Error() != 0) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "apps/cli/BackupRestore.h"
+#include "outside/rizar32/QelUnzipFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -61,18 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const fs::path target = run / "out" / "Folder";
 
-    const BackupRestore::Result result = BackupRestore(archive.string(), target.string(), false).Run();
+    const QelUnzipFolder::Result result = QelUnzipFolder(archive.string(), target.string(), false).Run();
     for (const auto& [path, contents] : Tree(run)) {
         const bool inTarget = path == "out" || path.rfind("out/Folder", 0) == 0;
-        if (path != "a.zip" && (result != BackupRestore::kOk || !inTarget)) {
+        if (path != "a.zip" && (result != QelUnzipFolder::kOk || !inTarget)) {
             std::abort();  // written outside the target, or left by a refusal
         }
     }
-    if (result != BackupRestore::kOk) {
+    if (result != QelUnzipFolder::kOk) {
         return 0;
     }
     const auto restored = Tree(run);
-    if (BackupRestore(archive.string(), target.string(), true).Run() != BackupRestore::kOk &&
+    if (QelUnzipFolder(archive.string(), target.string(), true).Run() != QelUnzipFolder::kOk &&
         Tree(run) != restored) {
         std::abort();  // a refused restore over the folder changed it
     }

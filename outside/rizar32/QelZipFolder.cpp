@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "foundation/QelPath.h"
-#include "outside/rizar32/CQelKey.h"
 #include "platform/DescriptorIo.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
@@ -76,25 +74,6 @@ bool CollectTree(const fs::path& root, const std::string& rootName, std::vector<
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.name < b.name; });
     return true;
-}
-
-std::string LocalDateTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return Chaine::Format("%02d/%02d/%04d - %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
-                          local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec)
-        .Str();
-}
-
-// One line of the manifest: line breaks in values become spaces so the INI stays one key a line.
-void PutKey(std::string& out, const char* key, std::string value) {
-    std::replace_if(
-        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    out += key;
-    out += '=';
-    out += value;
-    out += "\r\n";
 }
 
 struct Callbacks {
@@ -290,15 +269,15 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
         return kReadFailed;
     }
 
-    std::string manifest = "[Backup]\r\n";
-    PutKey(manifest, "Format", "1");
-    PutKey(manifest, "RaisonSociale", m_raisSoc.Str());
-    PutKey(manifest, "MainFile", Chaine::FromUtf8(mainName).Str());
-    PutKey(manifest, "Application", m_shortName.Str());
-    PutKey(manifest, "Exercice", std::to_string(m_exercice));
-    PutKey(manifest, "Demo", m_demo ? "1" : "0");
-    PutKey(manifest, "QelKey", CQelKey(m_qelKey).GetText().Str());
-    PutKey(manifest, "Date", LocalDateTime());
+    QelBackupManifest manifestFields;
+    manifestFields.raisSoc = m_raisSoc;
+    manifestFields.mainFile = Chaine::FromUtf8(mainName);
+    manifestFields.application = m_shortName;
+    manifestFields.exercice = m_exercice;
+    manifestFields.demo = m_demo;
+    manifestFields.qelKey = m_qelKey;
+    manifestFields.date = QelBackupManifest::LocalDateTime();
+    const std::string manifest = manifestFields.Serialize();
 
     const fs::path archive(NativePath::ToNative(archivePath));
     const fs::path archiveDir = archive.parent_path().empty() ? fs::path(".") : archive.parent_path();

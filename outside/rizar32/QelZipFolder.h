@@ -7,17 +7,8 @@
 //   <descriptor file name>          the descriptor (the main file)
 //   Infos.btr                       the company record, as named on disk
 //   <ShortName>.<n>/...             the fiscal year's directory with everything in it
-//   QelBackup.ini                   the manifest below
-// Names in the archive are UTF-8. The manifest is an INI file in the family's code page:
-//   [Backup]
-//   Format=1
-//   RaisonSociale=<company name>     (line breaks replaced by spaces)
-//   MainFile=<descriptor file name>
-//   Application=<short name>
-//   Exercice=<n>
-//   Demo=0|1
-//   QelKey=<16 hexadecimal digits>
-//   Date=dd/mm/yyyy - hh:mm:ss       (local time of the backup)
+//   QelBackup.ini                   the manifest (QelBackupManifest.h)
+// Names in the archive are UTF-8. QelUnzipFolder puts such an archive back.
 //
 // The archive is written as a new file beside it (without a name where the file system allows
 // it), flushed and linked or renamed into place, so an existing archive is replaced only by a
@@ -31,6 +22,7 @@
 #include <functional>
 
 #include "foundation/Chaine.h"
+#include "outside/rizar32/QelBackupManifest.h"
 
 class QelZipFolder {
 public:
@@ -86,7 +78,7 @@ public:
     std::uint64_t m_qelKey = 0;  // the folder key
 
     // The name of the manifest entry.
-    static constexpr const char* kManifestName = "QelBackup.ini";
+    static constexpr const char* kManifestName = QelBackupManifest::kEntryName;
 
 private:
     Chaine m_raisSoc;

@@ -23,12 +23,12 @@
 #include <sstream>
 #include <string>
 
-#include "apps/cli/BackupRestore.h"
 #include "folder/QelFolder.h"
 #include "foundation/PTableau.h"
 #include "operations/QelDelExercices.h"
 #include "outside/qeltools/QelRegKey.h"
 #include "outside/qeltools/QelRegValue.h"
+#include "outside/rizar32/QelUnzipFolder.h"
 #include "platform/QelLeftovers.h"
 #include "platform/QelStagedReplace.h"
 
@@ -94,12 +94,12 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     if (operation == "restore" && argc == 5) {
-        BackupRestore restore(argv[3], argv[4], true);
-        const BackupRestore::Result result = restore.Run();
-        if (result != BackupRestore::kOk) {
+        QelUnzipFolder restore(argv[3], argv[4], true);
+        const QelUnzipFolder::Result result = restore.Run();
+        if (result != QelUnzipFolder::kOk) {
             std::fprintf(stderr, "restore: %d %s\n", static_cast<int>(result), restore.Detail().c_str());
         }
-        return result == BackupRestore::kOk ? 0 : 1;
+        return result == QelUnzipFolder::kOk ? 0 : 1;
     }
     return 2;
 }

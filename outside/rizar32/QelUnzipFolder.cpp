@@ -1,11 +1,11 @@
-#include "apps/cli/BackupRestore.h"
+#include "outside/rizar32/QelUnzipFolder.h"
 
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "foundation/CaseFolding.h"
-#include "outside/rizar32/QelIniText.h"
-#include "outside/rizar32/QelZipFolder.h"
+#include "outside/rizar32/QelBackupManifest.h"
 #include "platform/NativePath.h"
 #include "platform/QelFile.h"
 #include "platform/QelLeftovers.h"
@@ -94,16 +93,16 @@ std::optional<std::string> ReadEntry(zip_t* archive, zip_uint64_t index) {
 // Copies one entry into a new file, flushed to disk. An entry that holds more than its declared
 // size is refused as unreadable once it passes that size, so that a crafted archive cannot fill
 // the disk.
-BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, int& error,
-                                   const std::function<bool()>& cancelled) {
+QelUnzipFolder::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, int& error,
+                                    const std::function<bool()>& cancelled) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-        return BackupRestore::kUnreadable;
+        return QelUnzipFolder::kUnreadable;
     }
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (file == nullptr) {
-        return BackupRestore::kUnreadable;
+        return QelUnzipFolder::kUnreadable;
     }
     std::FILE* out = std::fopen(target.c_str(), "wbx");
     bool ok = out != nullptr;
@@ -132,13 +131,13 @@ BackupRestore::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs:
         ok = failed(std::fclose(out) == 0) && ok;
     }
     if (ok) {
-        return BackupRestore::kOk;
+        return QelUnzipFolder::kOk;
     }
     if (stopped) {
-        return BackupRestore::kCancelled;
+        return QelUnzipFolder::kCancelled;
     }
-    return tooLong || n < 0 || written != stat.size ? BackupRestore::kUnreadable
-                                                    : BackupRestore::kWriteFailed;
+    return tooLong || n < 0 || written != stat.size ? QelUnzipFolder::kUnreadable
+                                                    : QelUnzipFolder::kWriteFailed;
 }
 
 // The path as the disk spells it when an entry of another case exists (names ignore case).
@@ -164,11 +163,11 @@ std::string FileInUse(const fs::path& path) {
 // Extracts the entries aside and puts the items in place all together: into the existing
 // directory, or, for a new one, the whole directory into its parent. `detail` names what failed
 // (as the user knows it, never the staging path), `error` why (an errno value, 0 when unknown).
-BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, const fs::path* targets,
-                            const bool* present, bool created, const fs::path& directory, std::string& detail,
-                            int& error, const std::function<bool()>& cancelled,
-                            const std::function<void(zip_uint64_t)>& extracted) {
-    using R = BackupRestore;
+QelUnzipFolder::Result Place(zip_t* archive, const std::vector<Entry>& entries, const fs::path* targets,
+                             const bool* present, bool created, const fs::path& directory,
+                             std::string& detail, int& error, const std::function<bool()>& cancelled,
+                             const std::function<void(zip_uint64_t)>& extracted) {
+    using R = QelUnzipFolder;
     std::error_code ec;
     const fs::path parent = directory.parent_path().empty() ? fs::path(".") : directory.parent_path();
     QelStagedReplace replace(created ? parent.string() : directory.string());
@@ -231,49 +230,50 @@ BackupRestore::Result Place(zip_t* archive, const std::vector<Entry>& entries, c
     return R::kOk;
 }
 
-}  // namespace
-
-BackupRestore::BackupRestore(std::string archive, std::string directory, bool overwrite)
-    : m_archive(std::move(archive)), m_directory(std::move(directory)), m_overwrite(overwrite) {}
-
-BackupRestore::Result BackupRestore::Run() {
-    int zipError = 0;
-    const Zip archive(zip_open(m_archive.c_str(), ZIP_RDONLY, &zipError));
-    m_detail = m_archive;
-    if (!archive) {
-        return kUnreadable;
-    }
-
-    // What the manifest says the archive holds.
-    const zip_int64_t manifestIndex = zip_name_locate(archive.get(), QelZipFolder::kManifestName, 0);
-    const std::optional<std::string> manifestBytes =
-        manifestIndex < 0 ? std::nullopt : ReadEntry(archive.get(), static_cast<zip_uint64_t>(manifestIndex));
-    if (!manifestBytes) {
-        return kBadManifest;
-    }
-    const QelIniText manifest = QelIniText::Parse(*manifestBytes);
-    const std::string mainFile = Chaine(manifest.Value("Backup", "MainFile").value_or("")).ToUtf8();
-    const std::string application = Chaine(manifest.Value("Backup", "Application").value_or("")).ToUtf8();
-    const std::string exerciceText = manifest.Value("Backup", "Exercice").value_or("");
-    char* end = nullptr;
-    const long exercice = std::strtol(exerciceText.c_str(), &end, 10);
-    const fs::path mainPath(mainFile);
-    if (!SafeName(mainFile) || mainFile.find('/') != std::string::npos || !mainPath.has_extension() ||
-        !SafeName(application) || application.find('/') != std::string::npos || exerciceText.empty() ||
-        *end != '\0' || exercice < 0 || exercice > 999) {
-        return kBadManifest;
-    }
-    const std::string exerciceDir = application + "." + std::to_string(exercice);
-
-    // Every entry is one of the items or below the fiscal year.
+// What a restore learns of the archive before it writes anything, step by step.
+struct Plan {
+    zip_t* archive = nullptr;
+    std::string mainFile;  // the manifest's, UTF-8
+    long exercice = -1;
+    std::string exerciceDir;
     std::vector<Entry> entries;
     bool present[kItemCount] = {false, false, false};
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    fs::path directory;
+    fs::path targets[kItemCount];
+    zip_uint64_t totalBytes = 0;
+};
+
+// The manifest names a main file with an extension, an application and a fiscal year 0..999,
+// all plain names.
+bool ReadManifest(Plan& plan) {
+    const zip_int64_t index = zip_name_locate(plan.archive, QelBackupManifest::kEntryName, 0);
+    const std::optional<std::string> bytes =
+        index < 0 ? std::nullopt : ReadEntry(plan.archive, static_cast<zip_uint64_t>(index));
+    if (!bytes) {
+        return false;
+    }
+    const QelBackupManifest manifest = QelBackupManifest::Parse(*bytes);
+    plan.mainFile = manifest.mainFile.ToUtf8();
+    const std::string application = manifest.application.ToUtf8();
+    plan.exercice = manifest.exercice;
+    if (!SafeName(plan.mainFile) || plan.mainFile.find('/') != std::string::npos ||
+        !fs::path(plan.mainFile).has_extension() || !SafeName(application) ||
+        application.find('/') != std::string::npos || plan.exercice < 0 || plan.exercice > 999) {
+        return false;
+    }
+    plan.exerciceDir = application + "." + std::to_string(plan.exercice);
+    return true;
+}
+
+// Every entry is one of the items or below the fiscal year; `detail` names the entry refused.
+QelUnzipFolder::Result ListEntries(Plan& plan, std::string& detail) {
+    using R = QelUnzipFolder;
+    const zip_int64_t count = zip_get_num_entries(plan.archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* rawName = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        const char* rawName = zip_get_name(plan.archive, static_cast<zip_uint64_t>(i), 0);
         std::string name = rawName != nullptr ? rawName : "";
-        m_detail = name;
-        if (name == QelZipFolder::kManifestName) {
+        detail = name;
+        if (name == QelBackupManifest::kEntryName) {
             continue;
         }
         const bool directory = !name.empty() && name.back() == '/';
@@ -281,83 +281,118 @@ BackupRestore::Result BackupRestore::Run() {
             name.pop_back();
         }
         if (!SafeName(name)) {
-            return kBadEntry;
+            return R::kBadEntry;
         }
         const std::size_t slash = name.find('/');
         const std::string top = name.substr(0, slash);
         Entry entry{static_cast<zip_uint64_t>(i), kExerciceDir, std::string(), directory};
-        if (slash == std::string::npos && !directory && SameName(top, mainFile)) {
+        if (slash == std::string::npos && !directory && SameName(top, plan.mainFile)) {
             entry.item = kDescriptor;
         } else if (slash == std::string::npos && !directory && SameName(top, kInfosName)) {
             entry.item = kInfos;
-        } else if (SameName(top, exerciceDir)) {
+        } else if (SameName(top, plan.exerciceDir)) {
             entry.rest = slash == std::string::npos ? std::string() : name.substr(slash + 1);
             if (entry.rest.empty() && !directory) {
-                return kBadEntry;  // the fiscal year as a file
+                return R::kBadEntry;  // the fiscal year as a file
             }
         } else {
-            return kBadEntry;
+            return R::kBadEntry;
         }
-        present[entry.item] = true;
-        entries.push_back(entry);
+        plan.present[entry.item] = true;
+        plan.entries.push_back(entry);
     }
-    if (!present[kDescriptor] || !present[kExerciceDir]) {
-        m_detail = m_archive;
-        return kBadManifest;
-    }
+    return plan.present[kDescriptor] && plan.present[kExerciceDir] ? R::kOk : R::kBadManifest;
+}
 
-    // Where the items go; an item may exist already only with overwrite, and not in use.
-    fs::path directory = fs::path(m_directory).lexically_normal();
+// Where the items go, once what a restore or a write killed half-way left there is undone; an
+// item may exist already only with overwrite, and not in use. `detail` names the item refused.
+QelUnzipFolder::Result CheckTargets(Plan& plan, const std::string& directoryArg, bool overwrite,
+                                    std::string& detail) {
+    using R = QelUnzipFolder;
+    fs::path& directory = plan.directory;
+    directory = fs::path(directoryArg).lexically_normal();
     if (directory.filename().empty()) {
         directory = directory.parent_path();
     }
-    // What a restore or a write killed half-way left there is undone first.
     std::error_code ec;
     if (fs::is_directory(directory, ec)) {
         QelLeftovers::Sweep(directory.string(), true);
     }
     QelLeftovers::Sweep(directory.parent_path().empty() ? "." : directory.parent_path().string(), false);
-    const fs::path targets[kItemCount] = {
-        OnDisk(directory / (directory.filename().string() + mainPath.extension().string())),
-        OnDisk(directory / kInfosName), OnDisk(directory / exerciceDir)};
-    bool exists[kItemCount];
+    plan.targets[kDescriptor] =
+        OnDisk(directory / (directory.filename().string() + fs::path(plan.mainFile).extension().string()));
+    plan.targets[kInfos] = OnDisk(directory / kInfosName);
+    plan.targets[kExerciceDir] = OnDisk(directory / plan.exerciceDir);
     for (int k = 0; k < kItemCount; ++k) {
-        exists[k] = present[k] && fs::exists(fs::symlink_status(targets[k], ec));
-        m_detail = targets[k].string();
-        if (exists[k] && !m_overwrite) {
-            return kExists;
+        const bool exists = plan.present[k] && fs::exists(fs::symlink_status(plan.targets[k], ec));
+        detail = plan.targets[k].string();
+        if (exists && !overwrite) {
+            return R::kExists;
         }
-        if (exists[k] && !(m_detail = FileInUse(targets[k])).empty()) {
-            return kInUse;
+        if (exists && !(detail = FileInUse(plan.targets[k])).empty()) {
+            return R::kInUse;
         }
     }
+    return R::kOk;
+}
 
-    // The sizes the archive declares must fit on the disk: a failure half-way is undone, but
-    // would fill the disk first.
-    zip_uint64_t total = 0;
-    for (const Entry& entry : entries) {
+// The sizes the archive declares must fit on the disk: a failure half-way is undone, but would
+// fill the disk first.
+bool FitsOnDisk(Plan& plan) {
+    for (const Entry& entry : plan.entries) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), entry.index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0) {
-            total += stat.size;
+        if (zip_stat_index(plan.archive, entry.index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0) {
+            plan.totalBytes += stat.size;
         }
     }
-    fs::path existing = directory;
+    std::error_code ec;
+    fs::path existing = plan.directory;
     while (!existing.empty() && !fs::exists(existing, ec)) {
         existing = existing.parent_path();
     }
     const fs::space_info space = fs::space(existing.empty() ? fs::path(".") : existing, ec);
+    return ec || plan.totalBytes <= space.available;
+}
+
+}  // namespace
+
+QelUnzipFolder::QelUnzipFolder(std::string archive, std::string directory, bool overwrite)
+    : m_archive(std::move(archive)), m_directory(std::move(directory)), m_overwrite(overwrite) {}
+
+QelUnzipFolder::Result QelUnzipFolder::Run() {
+    int zipError = 0;
+    const Zip archive(zip_open(m_archive.c_str(), ZIP_RDONLY, &zipError));
+    m_detail = m_archive;
+    if (!archive) {
+        return kUnreadable;
+    }
+    Plan plan;
+    plan.archive = archive.get();
+    if (!ReadManifest(plan)) {
+        return kBadManifest;
+    }
+    if (const Result listed = ListEntries(plan, m_detail); listed != kOk) {
+        if (listed == kBadManifest) {
+            m_detail = m_archive;
+        }
+        return listed;
+    }
+    if (const Result checked = CheckTargets(plan, m_directory, m_overwrite, m_detail); checked != kOk) {
+        return checked;
+    }
+    const fs::path& directory = plan.directory;
     m_detail = directory.string();
-    if (!ec && total > space.available) {
+    if (!FitsOnDisk(plan)) {
         m_error = ENOSPC;
         return kWriteFailed;
     }
 
     // Everything is extracted aside first, then put in place all together (QelStagedReplace):
     // into the existing directory, or, for a new one, the whole directory into its parent.
+    std::error_code ec;
     const bool created = !fs::exists(directory, ec);
     const fs::path parent = directory.parent_path().empty() ? fs::path(".") : directory.parent_path();
-    m_detail = directory.string();
     // The parents made for a new directory go again when it does not come.
     fs::path madeParent;
     for (fs::path up = parent; !up.empty() && !fs::exists(up, ec); up = up.parent_path()) {
@@ -369,7 +404,7 @@ BackupRestore::Result BackupRestore::Run() {
     }
     std::uint64_t files = 0, bytes = 0;
     const auto totalFiles = static_cast<std::uint64_t>(
-        std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.directory; }));
+        std::count_if(plan.entries.begin(), plan.entries.end(), [](const Entry& e) { return !e.directory; }));
     const auto extracted = [&](zip_uint64_t index) {
         zip_stat_t stat;
         zip_stat_init(&stat);
@@ -377,17 +412,17 @@ BackupRestore::Result BackupRestore::Run() {
             bytes += stat.size;
         }
         if (m_progress) {
-            m_progress(++files, bytes, totalFiles, total);
+            m_progress(++files, bytes, totalFiles, plan.totalBytes);
         }
     };
-    const Result result = Place(archive.get(), entries, targets, present, created, directory, m_detail,
-                                m_error, m_cancelled, extracted);
+    const Result result = Place(archive.get(), plan.entries, plan.targets, plan.present, created, directory,
+                                m_detail, m_error, m_cancelled, extracted);
     if (result != kOk && !madeParent.empty()) {
         fs::remove_all(madeParent, ec);
     }
     if (result == kOk) {
-        m_descriptor = targets[kDescriptor].string();
-        m_exercice = static_cast<int>(exercice);
+        m_descriptor = plan.targets[kDescriptor].string();
+        m_exercice = static_cast<int>(plan.exercice);
     }
     return result;
 }

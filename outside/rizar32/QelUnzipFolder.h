@@ -1,5 +1,5 @@
 #pragma once
-// BackupRestore: puts a fiscal year's backup archive (QelZipFolder's format) back into a folder
+// QelUnzipFolder: puts a fiscal year's backup archive (QelZipFolder's format) back into a folder
 // directory: the descriptor (renamed after the directory, as descriptors are), the company record
 // and the fiscal-year directory.
 //
@@ -18,9 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/Chaine.h"
-
-class BackupRestore {
+class QelUnzipFolder {
 public:
     enum Result {
         kOk,
@@ -34,7 +32,7 @@ public:
     };
 
     // archive and directory are native (UTF-8) paths.
-    BackupRestore(std::string archive, std::string directory, bool overwrite);
+    QelUnzipFolder(std::string archive, std::string directory, bool overwrite);
 
     // Sees the files and bytes extracted so far of those the archive holds, as it goes.
     using Progress = std::function<void(std::uint64_t files, std::uint64_t bytes, std::uint64_t totalFiles,
