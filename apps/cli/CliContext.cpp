@@ -67,5 +67,8 @@ int InfosReadFailure(const QelFolder& folder) {
     if (const int inUse = CheckNotInUse(folder); inUse != CliOutput::kOk) {
         return inUse;
     }
-    return CliOutput::FailResource(CliOutput::kFailed, CliStrings::kCannotReadInfos, status);
+    Chaine infos;
+    folder.GetInfosPath(infos);
+    return CliOutput::FailResource(CliOutput::kFailed, CliStrings::kCannotReadInfos, CliOutput::Shown(infos),
+                                   status);
 }

@@ -355,7 +355,7 @@ int Rename(const CliContext& context, int argc, char** argv, int first) {
         return inUse;
     }
     if (folder.SetRaisonSociale(name, old) == 0) {
-        return FailResource(kFailed, CliStrings::kWriteFailed, folder.GetLastError());
+        return FailResource(kFailed, CliStrings::kWriteFailed, Shown(descriptor), folder.GetLastError());
     }
     PrintResource(CliStrings::kRenamed, name);
     return kOk;
@@ -406,7 +406,7 @@ int Password(const CliContext& context, int argc, char** argv, int first) {
     }
     const bool clear = action == "clear";
     if (folder.SetPassword(clear ? CCryptPassword() : CCryptPassword(plain, company)) == 0) {
-        return FailResource(kFailed, CliStrings::kWriteFailed, folder.GetLastError());
+        return FailResource(kFailed, CliStrings::kWriteFailed, Shown(descriptor), folder.GetLastError());
     }
     PrintResource(clear ? CliStrings::kPasswordCleared : CliStrings::kPasswordSet);
     return kOk;
@@ -436,7 +436,7 @@ int Exercice(const CliContext& context, int argc, char** argv, int first) {
         return inUse;
     }
     if (folder.SetExerciceName(name, n) == 0) {
-        return FailResource(kFailed, CliStrings::kWriteFailed, folder.GetLastError());
+        return FailResource(kFailed, CliStrings::kWriteFailed, Shown(descriptor), folder.GetLastError());
     }
     PrintResource(CliStrings::kExerciceNamed, n, name);
     return kOk;
