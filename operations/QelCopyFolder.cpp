@@ -160,6 +160,7 @@ bool QelCopyFolder::GetSourceNames(const Chaine& directory, const Chaine& patter
     // Lock files are never part of a folder, below its entries ("*.*") or among them.
     it.AddNameExclude("*.lkf");
     it.AddNameExclude("*.lck");
+    it.AddNameExclude("*.qeljournal");  // a run's journal or a move's marker
     it.IncludeFolders(true);
     it.SetDepth(1);
     it.SetRoot(directory);

@@ -60,6 +60,9 @@ public:
     // file cannot be copied (an open of it may wait for ever), so the run refuses it, naming
     // it, before anything is written.
     static constexpr unsigned kSpecialFileError = 50;  // ERROR_NOT_SUPPORTED
+    // The error of a run that finds the journal of a dead run it cannot read whole (the journal's
+    // path is the last error file): nothing is rolled back or copied until it is looked at.
+    static constexpr unsigned kJournalDamagedError = 1392;  // ERROR_FILE_CORRUPT
 
     explicit QelCopyFolder(CWnd* parent = nullptr);
     QelCopyFolder(const QelCopyFolder& other);
@@ -159,6 +162,12 @@ private:
     // Whether the walk saw everything: false, with the error recorded, when a directory could
     // not be read (its code, often 5) or an entry is neither a file nor a directory.
     bool ListedAll(const FileIterator& it);
+    // Rolls back the dead runs whose journals concern the source or the destination; false,
+    // with the error recorded, when one cannot be (a run still going on elsewhere: 32).
+    bool RecoverDeadRuns(QelJobDelegate* dialog);
+    // Writes the run's journal on disk before anything is touched (QelCopyFolderRecovery).
+    bool WriteJournal(bool move, const PTableau<Chaine>& objects, FDictionnaryNoCase<Chaine>& names,
+                      QelJobDelegate* dialog);
     // Reads the source's short name once for the run, from which the folder's entries follow:
     // a descriptor that cannot be read fails the run rather than leave its fiscal years out.
     bool ReadSourceShortName(QelJobDelegate* dialog);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 
 #include "foundation/QelPath.h"
 #include "outside/rizar32/QelIniFile.h"
@@ -12,18 +13,21 @@
 
 namespace {
 
-// A hidden name beside `path` that no other run of any process uses.
-Chaine AsideName(const Chaine& path) {
+// An id for one run that no other run of any process uses: it names the files put aside.
+std::string NewRunId() {
     static std::atomic<unsigned> counter{0};
-    return QelPath::DirectoryPart(path) +
-           Chaine::Format(".qelcopy-%ld-%u-", static_cast<long>(::getpid()), ++counter) +
-           QelPath::FileName(path);
+    return std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(++counter);
 }
 
 }  // namespace
 
+Chaine QelCopyFolderJournal::AsideName(const Chaine& path) const {
+    return QelPath::DirectoryPart(path) + ".qelcopy-" + m_runId.c_str() + "-" + QelPath::FileName(path);
+}
+
 bool QelCopyFolderJournal::Begin(const Chaine& destDescriptor, const Chaine& exercice0Dir) {
     m_descriptor = destDescriptor;
+    m_runId = NewRunId();
     m_written.RemoveAll();
     m_descriptorBytes.clear();
     m_hadExercice0 = !exercice0Dir.IsEmpty() && QelPath::DirectoryExists(exercice0Dir);

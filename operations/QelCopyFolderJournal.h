@@ -1,14 +1,16 @@
 #pragma once
 // What a copy or move run wrote at its destination, so that undoing it gives back exactly what
 // was there before the run: files it created are removed by the undo of their object, files it
-// replaced are kept aside (renamed to a hidden name beside them) until the run ends and come
-// back on an undo, and the destination descriptor (which a merge or the new key rewrite in
-// place) is kept as bytes and written back. A run that succeeds deletes what it kept aside.
+// replaced are kept aside (renamed to a hidden name beside them, ".qelcopy-<run id>-<name>")
+// until the run ends and come back on an undo, and the destination descriptor (which a merge or
+// the new key rewrite in place) is kept as bytes and written back. A run that succeeds deletes
+// what it kept aside. The same is kept on disk for a run whose process dies (Durable).
 
 #include <string>
 
 #include "foundation/Chaine.h"
 #include "foundation/FDictionnary.h"
+#include "operations/QelCopyFolderRecovery.h"
 
 class QelCopyFolderJournal {
 public:
@@ -37,7 +39,18 @@ public:
     // The run succeeded: what was kept aside is deleted.
     void Commit();
 
+    // This run's id, which names what it puts aside.
+    const std::string& RunId() const { return m_runId; }
+    // The descriptor's bytes before the run (empty when it did not exist).
+    const std::string& DescriptorBytes() const { return m_descriptorBytes; }
+    // The journal on disk, which a dead run's roll-back reads.
+    QelCopyFolderRecovery::Journal& Durable() { return m_durable; }
+
 private:
+    Chaine AsideName(const Chaine& path) const;
+
+    std::string m_runId;
+    QelCopyFolderRecovery::Journal m_durable;
     Chaine m_descriptor;
     bool m_hadDescriptor = false;
     bool m_hadExercice0 = false;

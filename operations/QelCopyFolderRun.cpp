@@ -1,6 +1,9 @@
 // The copy or move run: checks, progress window, locks, processing of each object, the new
 // identity of the destination, and the undo of a run that fails or is cancelled.
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <optional>
 
@@ -10,12 +13,14 @@
 #include "operations/QelCopyFolder.h"
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderJournal.h"
+#include "operations/QelCopyFolderRecovery.h"
 #include "operations/QelCopyWorkers.h"
 #include "operations/QelJobDelegate.h"
 #include "outside/rizar32/QelFileFunctions.h"
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/NativeStat.h"
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
 #include "platform/QelOpenFileLimit.h"
@@ -119,7 +124,7 @@ bool QelCopyFolder::Do(bool move) {
 
 bool QelCopyFolder::Do(bool move, QelJobDelegate* dialog) {
     SpellAsOnDisk();
-    if (!ReadSourceShortName(dialog)) {
+    if (!RecoverDeadRuns(dialog) || !ReadSourceShortName(dialog)) {
         return false;
     }
     const bool result = Run(move, dialog);
@@ -163,6 +168,7 @@ bool QelCopyFolder::Run(bool move, QelJobDelegate* dialog) {
     if (ok && dialog != nullptr) {
         dialog->ShowBusy();
     }
+    ok = ok && WriteJournal(move, objects, names, dialog);
     for (int i = 0; ok && i < count; ++i) {
         ok = LockObject(std::as_const(objects)[i], names, dialog);
     }
@@ -217,9 +223,15 @@ bool QelCopyFolder::Run(bool move, QelJobDelegate* dialog) {
         catalogue->Refresh();
     }
 
+    if (ok && !m_journal->Durable().Commit()) {
+        SetLastError(LastPlatformError(), destDescriptor, dialog);
+        ok = false;
+    }
     if (!ok) {
         Undo(move, processed, names, dialog);
     } else {
+        // Committed: what was put aside and the emptied source directories can go.
+        m_journal->Commit();
         if (move) {
             for (int i = count - 1; i >= 0; --i) {
                 const Chaine& object = std::as_const(objects)[i];
@@ -228,15 +240,97 @@ bool QelCopyFolder::Run(bool move, QelJobDelegate* dialog) {
                 }
             }
         }
-        m_journal->Commit();
     }
     ReleaseLocks(ok, dialog);
+    // An undo that could not finish leaves its journal, so that a later run rolls it back.
+    if (!ok && m_nUndoFailures == 0) {
+        m_journal->Durable().Discard();
+    }
     m_journal.reset();
     if (m_bErrorAfterRelease && dialog != nullptr) {
         dialog->ShowError(m_nLastError, m_sLastErrorFile);
     }
     m_bErrorAfterRelease = false;
     return ok;
+}
+
+bool QelCopyFolder::RecoverDeadRuns(QelJobDelegate* dialog) {
+    Chaine sourceDir;
+    Chaine destDir;
+    m_SourceFolder.GetFolderDirPath(sourceDir);
+    m_DestFolder.GetFolderDirPath(destDir);
+    for (const Chaine& dir : {sourceDir, destDir}) {
+        const QelCopyFolderRecovery::Result result =
+            QelCopyFolderRecovery::Recover(NativePath::ToNative(dir));
+        using QelCopyFolderRecovery::Outcome;
+        if (result.outcome == Outcome::Nothing || result.outcome == Outcome::RolledBack) {
+            continue;
+        }
+        // A run still going on elsewhere is a folder in use; a journal that cannot be read or
+        // rolled back stops every run until it is looked at.
+        const unsigned code = result.outcome == Outcome::Alive     ? ERROR_SHARING_VIOLATION
+                              : result.outcome == Outcome::Damaged ? kJournalDamagedError
+                                                                   : ERROR_ACCESS_DENIED;
+        SetLastError(static_cast<int>(code), NativePath::FromNativeName(result.journal), dialog);
+        return false;
+    }
+    return true;
+}
+
+bool QelCopyFolder::WriteJournal(bool move, const PTableau<Chaine>& objects,
+                                 FDictionnaryNoCase<Chaine>& names, QelJobDelegate* dialog) {
+    QelCopyFolderRecovery::Plan plan;
+    plan.move = move;
+    plan.runId = m_journal->RunId();
+    Chaine sourceDir;
+    Chaine destDir;
+    m_SourceFolder.GetFolderDirPath(sourceDir);
+    m_DestFolder.GetFolderDirPath(destDir);
+    plan.sourceDir = NativePath::AsWritten(sourceDir);
+    plan.destDir = NativePath::AsWritten(destDir);
+    plan.destDescriptor = NativePath::AsWritten(m_DestFolder.GetIniPath());
+    plan.hadDestDescriptor = m_journal->HadDescriptor();
+    plan.destDescriptorBytes = m_journal->DescriptorBytes();
+    if (move) {
+        plan.sourceDescriptor = NativePath::AsWritten(m_SourceFolder.GetIniPath());
+        QelFileSystem::ReadWholeFile(m_SourceFolder.GetIniPath(), plan.sourceDescriptorBytes,
+                                     QelIniFile::kMaxFileSize);
+    }
+    // The destination directories the run will make, parents first: the folder directory
+    // with its missing parents, which the journal's own directory must be, then those of the
+    // folder's directories that are missing.
+    const Chaine destFolder = QelPath::ParentDirectory(m_DestFolder.GetIniPath());
+    std::vector<std::string> above;
+    for (Chaine dir = QelPath::ParentDirectory(destFolder); !dir.IsEmpty() && !QelPath::DirectoryExists(dir);
+         dir = QelPath::ParentDirectory(dir)) {
+        above.push_back(NativePath::AsWritten(dir));
+    }
+    if (!LockParent(destFolder, dialog)) {
+        return false;
+    }
+    plan.dirs.assign(above.rbegin(), above.rend());
+    if (!QelPath::DirectoryExists(destDir)) {
+        plan.dirs.push_back(NativePath::AsWritten(destDir));
+    }
+    for (const Chaine& object : objects) {
+        const Chaine dest = GetDestPathName(object, names);
+        std::string native;
+        struct stat status {};
+        const bool exists = StatNative(object, native, status, true);
+        if (exists && S_ISDIR(status.st_mode)) {
+            if (!dest.IsEmpty() && !QelPath::DirectoryExists(dest)) {
+                plan.dirs.push_back(NativePath::AsWritten(dest));
+            }
+            continue;
+        }
+        plan.files.push_back({native, NativePath::AsWritten(dest), exists, QelPath::FileExists(dest)});
+    }
+    if (!m_journal->Durable().Write(plan)) {
+        SetLastError(static_cast<int>(QelErrorFromErrno(errno)),
+                     NativePath::FromNativeName(QelCopyFolderRecovery::JournalOf(plan.destDir)), dialog);
+        return false;
+    }
+    return true;
 }
 
 bool QelCopyFolder::FitsOpenFileLimit(const PTableau<Chaine>& objects, QelJobDelegate* dialog) {

@@ -19,6 +19,8 @@ int List(const CliContext& context, int argc, char** argv, int first);
 // Copy, move and deletion (CmdOperations.cpp).
 int Copy(const CliContext& context, int argc, char** argv, int first);
 int Move(const CliContext& context, int argc, char** argv, int first);
+// Rolls back a copy or move that a crash interrupted.
+int Recover(const CliContext& context, int argc, char** argv, int first);
 int Delete(const CliContext& context, int argc, char** argv, int first);
 // Backups (CmdBackup.cpp).
 int Backup(const CliContext& context, int argc, char** argv, int first);

@@ -48,6 +48,7 @@ constexpr NamedCommand kCommands[] = {
     {"restore", CliCommands::Restore},
     {"maintenance-password", CliCommands::MaintenancePassword},
     {"sample", CliCommands::Sample},
+    {"recover", CliCommands::Recover},
 };
 
 const NamedCommand* Find(const char* name) {

@@ -26,8 +26,8 @@ void Write(const Chaine& text) {
 }  // namespace
 
 const char* StatusName(int status) {
-    static constexpr const char* kNames[] = {"ok",     "no",        "usage",     "failed",
-                                             "in-use", "cancelled", "two-places"};
+    static constexpr const char* kNames[] = {"ok",     "no",        "usage",      "failed",
+                                             "in-use", "cancelled", "two-places", "rolled-back"};
     return status >= 0 && status < static_cast<int>(std::size(kNames)) ? kNames[status] : "unknown";
 }
 

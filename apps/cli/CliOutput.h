@@ -13,14 +13,15 @@ namespace CliOutput {
 // Exit statuses of the tool. The table is public (docs/qelfolder.md and scripts rely on it):
 // a new status is appended with the next number, an existing one is never renumbered.
 enum Status : int {
-    kOk = 0,         // done; or the answer is yes (need-backup, password check)
-    kNo = 1,         // the answer is no: no backup due, wrong password
-    kUsage = 2,      // bad arguments; nothing was done
-    kFailed = 3,     // the folder is missing or the operation failed; nothing was changed
-    kInUse = 4,      // a file of the folder is in use elsewhere; nothing was changed
-    kCancelled = 5,  // cancelled by the user (Ctrl-C, No); what was done is undone
-    kTwoPlaces = 6,  // a failed copy or move could not be undone entirely: files are left in
-                     // the source and the destination (none deleted)
+    kOk = 0,          // done; or the answer is yes (need-backup, password check)
+    kNo = 1,          // the answer is no: no backup due, wrong password
+    kUsage = 2,       // bad arguments; nothing was done
+    kFailed = 3,      // the folder is missing or the operation failed; nothing was changed
+    kInUse = 4,       // a file of the folder is in use elsewhere; nothing was changed
+    kCancelled = 5,   // cancelled by the user (Ctrl-C, No); what was done is undone
+    kTwoPlaces = 6,   // a failed copy or move could not be undone entirely: files are left in
+                      // the source and the destination (none deleted)
+    kRolledBack = 7,  // recover: a copy or move interrupted by a crash was rolled back
 };
 
 // The stable English name of a status ("ok", "in-use", ...), as --json reports it.

@@ -110,6 +110,11 @@ enum : unsigned {
     kPathRefusedByDialog = 30151,
     kProgressFiles = 30102,
     kProgressLeft = 30103,
+    kRecoverNothing = 30160,
+    kRecoverRolledBack = 30161,
+    kRecoverAlive = 30162,
+    kRecoverDamaged = 30163,
+    kRecoverFailed = 30164,
 };
 
 }  // namespace CliStrings

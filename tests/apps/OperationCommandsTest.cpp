@@ -158,7 +158,18 @@ TEST_F(ToolTest, AMoveThatCannotBeUndoneLeavesItsFilesInTwoPlaces) {
     EXPECT_EQ(ReadFile(Dir("moved/Martin/" + kept)), before.at(kept));
     auto back = Tree(Sample("Martin"));
     back[kept] = before.at(kept);
+    back.erase(".qelmove.qeljournal");  // the move's journal stays until it is rolled back
     EXPECT_EQ(back, before);
+
+    // Once the other program lets go, recovery puts the file back where it came from.
+    held.Close();
+    const ToolResult recovered = Run({"recover", "samples/Martin"});
+    EXPECT_EQ(recovered.status, 7) << recovered.err;
+    EXPECT_EQ(Tree(Sample("Martin")), before);
+    EXPECT_FALSE(fs::exists(Dir("moved/Martin/" + kept)));
+    const ToolResult again = Run({"recover", "samples/Martin"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_THAT(again.out, HasSubstr("Rien à reprendre"));
 }
 
 TEST_F(ToolTest, CopyToOneRelativeNameLandsInTheCurrentDirectory) {

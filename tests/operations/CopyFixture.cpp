@@ -86,6 +86,26 @@ Chaine CopyTest::Folder(const char* dir, const char* application, const char* ex
     return descriptor;
 }
 
+Chaine CopyTest::OddFolder(const char* dir) {
+    const Chaine descriptor = Folder(dir);
+    const std::string root(dir);
+    m_temp.Write(root + "/Alpha.2/data.dat", "lower case");
+    m_temp.Write(root + "/Alpha.2/DATA.dat", "upper case, longer");
+    m_temp.Write(root +
+                     "/Alpha.0/\xC5\x81\xC3\xB3"
+                     "d\xC5\xBA.dat",
+                 std::string(300000, 'z'));
+    m_temp.Write(root + "/Alpha.0/Sub/Deeper/nested.dat", "nested");
+    return descriptor;
+}
+
+std::string CopyTest::AtDestination(const std::string& relative) {
+    if (relative == "Acme.qal") {
+        return "Beta.qbe";
+    }
+    return relative.rfind("Alpha.", 0) == 0 ? "Beta" + relative.substr(5) : relative;
+}
+
 Chaine CopyTest::NewDescriptor(const char* dir, const char* extension) const {
     return m_temp.Family(std::string(dir) + "/" + dir + "." + extension);
 }

@@ -55,6 +55,12 @@ protected:
     // fiscal years 0 and 2, and a data file in each.
     Chaine Folder(const char* dir, const char* application = "Alpha", const char* extension = "qal",
                   const char* company = "Acme");
+    // Folder(dir) with what a name ignoring case or the code page would lose: two files that
+    // differ only in case, a name outside Windows-1252 (300000 bytes) and a nested directory.
+    Chaine OddFolder(const char* dir);
+    // Where a file of Folder("Acme") (relative path) goes at a destination "Beta" of
+    // application Beta: descriptor and fiscal-year directories under the destination's names.
+    static std::string AtDestination(const std::string& relative);
     // A descriptor path of a folder that does not exist yet.
     Chaine NewDescriptor(const char* dir, const char* extension = "qbe") const;
     // Source descriptor -> destination descriptor, short name Beta.

@@ -87,14 +87,7 @@ private:
 class FaultTableTest : public CopyTest, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        m_source = Folder("Acme");
-        m_temp.Write("Acme/Alpha.2/data.dat", "lower case");
-        m_temp.Write("Acme/Alpha.2/DATA.dat", "upper case, longer");
-        m_temp.Write(
-            "Acme/Alpha.0/\xC5\x81\xC3\xB3"
-            "d\xC5\xBA.dat",
-            "outside the code page");
-        m_temp.Write("Acme/Alpha.0/Sub/Deeper/nested.dat", "nested");
+        m_source = OddFolder("Acme");
         m_before = Snapshot(Dir("Acme"));
     }
 
@@ -131,12 +124,8 @@ protected:
     // the destination's names, at the destination; "" when none.
     std::string Missing(const Tree& source, const Tree& dest) const {
         for (const auto& [path, bytes] : m_before) {
-            std::string there = path == "Acme.qal" ? "Beta.qbe" : path;
-            if (there.rfind("Alpha.", 0) == 0) {
-                there.replace(0, 5, "Beta");
-            }
             const auto at = source.find(path);
-            const auto moved = dest.find(there);
+            const auto moved = dest.find(AtDestination(path));
             const bool descriptor = path == "Acme.qal";  // rewritten with the new identity
             if ((at == source.end() || at->second != bytes) &&
                 (moved == dest.end() || (moved->second != bytes && !descriptor))) {

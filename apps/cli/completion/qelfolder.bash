@@ -12,7 +12,7 @@ _qelfolder() {
         cword=$COMP_CWORD
     fi
 
-    local commands="help create info list rename password exercice copy move delete backup need-backup restore maintenance-password sample"
+    local commands="help create info list rename password exercice copy move delete backup need-backup restore maintenance-password sample recover"
     local global="-h --help --version -q --quiet -v --verbose --json --progress --app --ext --app-name --lang"
 
     # The command: the first word that is not a global option or its value.

@@ -1,0 +1,154 @@
+// A copy or move whose process dies part-way is rolled back from its journal: the source is
+// whole again and the destination as it was; a journal whose run still goes on is left alone,
+// and a damaged one is refused with nothing deleted.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <set>
+
+#include "operations/QelCopyFolderRecovery.h"
+#include "platform/NativePath.h"
+#include "platform/QelFileFault.h"
+#include "tests/operations/CopyFixture.h"
+#include "tests/platform/ChildProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Outcome = QelCopyFolderRecovery::Outcome;
+
+class RecoveryTest : public CopyTest {
+protected:
+    void SetUp() override {
+        m_source = OddFolder("Acme");
+        m_before = Snapshot(Dir("Acme"));
+    }
+    // Runs a copy or move in a child that stops at the n-th step of the file layer: killed there
+    // (kill), or held there until released (hold). Null when the run had fewer steps.
+    std::unique_ptr<ChildProcess> StopAt(bool move, int n, bool kill) {
+        auto child = std::make_unique<ChildProcess>([this, move, n, kill](ChildProcess& self) {
+            std::mutex mutex;
+            int steps = 0;
+            QelFileFault::Set([&](QelFileFault::Step, const Chaine&) -> unsigned {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (++steps == n) {
+                    if (kill) {
+                        ::kill(::getpid(), SIGKILL);
+                    }
+                    self.Signal();
+                    self.WaitRelease();
+                }
+                return 0;
+            });
+            Run(m_source, NewDescriptor("Beta"), move);
+            return 7;  // the run ended before step n
+        });
+        return child;
+    }
+    // Whether `dest` holds every file of the source under the destination's names.
+    bool Complete(const Tree& dest) const {
+        for (const auto& [path, bytes] : m_before) {
+            const auto at = dest.find(AtDestination(path));
+            if (at == dest.end() || (at->second != bytes && path != "Acme.qal")) {
+                return false;
+            }
+        }
+        return true;
+    }
+    Chaine m_source;
+    Tree m_before;
+};
+
+TEST_F(RecoveryTest, AKilledRunIsRolledBackWhateverStepItDiedAt) {
+    for (const bool move : {false, true}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE((move ? "move, killed at step " : "copy, killed at step ") + std::to_string(n));
+            auto child = StopAt(move, n, true);
+            if (child->Wait() == 7) {
+                fs::remove_all(Dir("Beta"));
+                break;  // past the last step: the run went through
+            }
+            const auto result = QelCopyFolderRecovery::Recover(Native(m_temp.Family("Beta/")).string());
+            EXPECT_NE(result.outcome, Outcome::Damaged);
+            EXPECT_NE(result.outcome, Outcome::Failed) << result.detail;
+            const Tree source = Snapshot(Dir("Acme"));
+            const Tree dest = Snapshot(Dir("Beta"));
+            if (result.outcome == Outcome::Nothing && !dest.empty() && Complete(dest)) {
+                // Killed after its commit: the run is done, only its tidying up was cut short.
+                for (const auto& [path, bytes] : source) {
+                    ASSERT_TRUE(!move || bytes == "<dir>") << path;
+                }
+                fs::remove_all(Dir("Beta"));
+                break;
+            } else {
+                ASSERT_EQ(source, m_before);
+                for (const auto& [path, bytes] : dest) {
+                    ASSERT_EQ(bytes, "<dir>") << path;  // nothing of the run's is left but empty directories
+                }
+            }
+            // Nothing is left for a second recovery, and the next run goes through.
+            EXPECT_EQ(QelCopyFolderRecovery::Recover(Native(m_temp.Family("Beta/")).string()).outcome,
+                      Outcome::Nothing);
+            EXPECT_EQ(QelCopyFolderRecovery::Recover(Native(m_temp.Family("Acme/")).string()).outcome,
+                      Outcome::Nothing);
+            fs::remove_all(Dir("Beta"));
+        }
+    }
+}
+
+TEST_F(RecoveryTest, TheNextRunRollsBackADeadRunFirst) {
+    auto child = StopAt(true, 40, true);
+    ASSERT_NE(child->Wait(), 7);
+    ASSERT_NE(Snapshot(Dir("Acme")), m_before);  // the move was under way
+    ASSERT_TRUE(Run(m_source, NewDescriptor("Beta"), false)) << m_copy.GetLastError();
+    EXPECT_EQ(Snapshot(Dir("Acme")), m_before);
+    EXPECT_EQ(Snapshot(Dir("Beta")).at("Beta.2/DATA.dat"), m_before.at("Alpha.2/DATA.dat"));
+}
+
+TEST_F(RecoveryTest, AJournalWhoseRunGoesOnIsLeftAlone) {
+    auto child = StopAt(true, 40, false);
+    ASSERT_TRUE(child->WaitSignal());
+    const Tree source = Snapshot(Dir("Acme"));
+    const Tree dest = Snapshot(Dir("Beta"));
+    const auto result = QelCopyFolderRecovery::Recover(Native(m_temp.Family("Acme/")).string());
+    EXPECT_EQ(result.outcome, Outcome::Alive);
+    EXPECT_EQ(Snapshot(Dir("Acme")), source);
+    EXPECT_EQ(Snapshot(Dir("Beta")), dest);
+    // Another run on the folder finds it in use.
+    EXPECT_FALSE(Run(m_source, NewDescriptor("Gamma"), false));
+    EXPECT_EQ(m_copy.GetLastError(), 32);
+    child->Release();
+    EXPECT_EQ(child->Wait(), 7);
+    EXPECT_EQ(QelCopyFolderRecovery::Recover(Native(m_temp.Family("Beta/")).string()).outcome,
+              Outcome::Nothing);
+}
+
+TEST_F(RecoveryTest, ADamagedJournalIsRefusedAndNothingIsDeleted) {
+    auto child = StopAt(false, 40, true);
+    ASSERT_NE(child->Wait(), 7);
+    const std::string journal = QelCopyFolderRecovery::JournalOf(Native(m_temp.Family("Beta/")).string());
+    ASSERT_TRUE(fs::exists(journal));
+    std::string text;
+    {
+        std::ifstream in(journal, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const Tree dest = Snapshot(Dir("Beta"));
+    for (const std::string& damaged : {text.substr(0, text.size() / 2), std::string("garbage\n"),
+                                       text.substr(0, 30) + "X" + text.substr(31)}) {
+        std::ofstream(journal, std::ios::binary | std::ios::trunc) << damaged;
+        const auto result = QelCopyFolderRecovery::Recover(Native(m_temp.Family("Beta/")).string());
+        EXPECT_EQ(result.outcome, Outcome::Damaged);
+        EXPECT_EQ(Snapshot(Dir("Beta")), dest);
+        EXPECT_EQ(Snapshot(Dir("Acme")), m_before);
+        EXPECT_FALSE(Run(m_source, NewDescriptor("Beta"), false));
+        EXPECT_EQ(m_copy.GetLastError(), 1392);
+        EXPECT_TRUE(TestFolders::Slashes(m_copy.GetLastErrorFile()).EndsWith(".Beta.qeljournal"));
+    }
+}
+
+}  // namespace
