@@ -196,21 +196,40 @@ void Remember(const std::string& directory, const struct stat& status,
     }
 }
 
+namespace {
+
 bool StatusBefore(const std::string& directory, struct stat& status) {
     return ::stat(directory.empty() ? "." : directory.c_str(), &status) == 0;
 }
 
-namespace {
-
-// Changes of this process under way (between a Change's construction and its end). While more
-// than one runs, the times seen after a change may already include another thread's change,
-// whose name is not noted yet: a note then forgets the directory instead of trusting them.
+// Changes of this process under way (between a Change's or a Move's construction and its end),
+// and how many have begun or ended. A note trusts the times seen after its change only when no
+// other change of this process ran at any moment of its own: one that ran, even one that ended
+// meanwhile, is in those times but perhaps in no note (the names may have been remembered, from
+// a reading older than it, only once it had ended), so the note then forgets the directory.
 std::atomic<int> g_changesUnderWay{0};
+std::atomic<unsigned> g_changeEvents{0};
+
+// Gives the events count that AloneSince compares with.
+unsigned BeginChange() {
+    g_changesUnderWay.fetch_add(1);
+    return g_changeEvents.fetch_add(1) + 1;
+}
+
+void EndChange() {
+    g_changeEvents.fetch_add(1);
+    g_changesUnderWay.fetch_sub(1);
+}
+
+bool AloneSince(unsigned events) {
+    return g_changesUnderWay.load() == 1 && g_changeEvents.load() == events;
+}
 
 // Applies `change` to the remembered names of `directory` when they were valid right before
-// this process changed it (`before`), and keeps them valid.
+// this process changed it (`before`, taken once the change began with `events`), and keeps
+// them valid.
 template <class ChangeFn>
-void Note(const std::string& directory, const struct stat& before, ChangeFn change) {
+void Note(const std::string& directory, const struct stat& before, unsigned events, ChangeFn change) {
     const int savedErrno = errno;
     Cache& cache = TheCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
@@ -218,7 +237,7 @@ void Note(const std::string& directory, const struct stat& before, ChangeFn chan
     struct stat after {};
     if (d == nullptr || !SameState(d->status, before) || !StatusBefore(directory, after)) {
         // Not remembered, or changed by someone else meanwhile: read again next time.
-    } else if (g_changesUnderWay.load() > 1 || !cache.TimesWillChange(directory, after)) {
+    } else if (!AloneSince(events) || !cache.TimesWillChange(directory, after)) {
         d->status = {};  // forgotten: a change could go unseen
     } else {
         change(*d);
@@ -227,15 +246,17 @@ void Note(const std::string& directory, const struct stat& before, ChangeFn chan
     errno = savedErrno;
 }
 
+void NoteAdded(const std::string& directory, const struct stat& before, unsigned events,
+               std::string_view name) {
+    Note(directory, before, events, [&](Directory& d) { d.Add(name); });
+}
+
+void NoteRemoved(const std::string& directory, const struct stat& before, unsigned events,
+                 std::string_view name) {
+    Note(directory, before, events, [&](Directory& d) { d.Remove(name); });
+}
+
 }  // namespace
-
-void NoteAdded(const std::string& directory, const struct stat& before, std::string_view name) {
-    Note(directory, before, [&](Directory& d) { d.Add(name); });
-}
-
-void NoteRemoved(const std::string& directory, const struct stat& before, std::string_view name) {
-    Note(directory, before, [&](Directory& d) { d.Remove(name); });
-}
 
 namespace {
 
@@ -250,29 +271,29 @@ void Split(const std::string& path, std::string& directory, std::string& name) {
 
 Change::Change(const std::string& path) {
     Split(path, m_directory, m_name);
-    g_changesUnderWay.fetch_add(1);
+    m_events = BeginChange();
     m_known = StatusBefore(m_directory, m_before);
 }
 
 Change::~Change() {
-    g_changesUnderWay.fetch_sub(1);
+    EndChange();
 }
 
 void Change::Added() const {
     if (m_known) {
-        NoteAdded(m_directory, m_before, m_name);
+        NoteAdded(m_directory, m_before, m_events, m_name);
     }
 }
 
 void Change::Removed() const {
     if (m_known) {
-        NoteRemoved(m_directory, m_before, m_name);
+        NoteRemoved(m_directory, m_before, m_events, m_name);
     }
 }
 
 void Change::Renamed(std::string_view to) const {
     if (m_known) {
-        Note(m_directory, m_before, [&](Directory& d) {
+        Note(m_directory, m_before, m_events, [&](Directory& d) {
             d.Remove(m_name);
             d.Add(to);
         });
@@ -284,29 +305,29 @@ void Change::Renamed(std::string_view to) const {
 Move::Move(const std::string& from, const std::string& to) {
     Split(from, m_fromDirectory, m_fromName);
     Split(to, m_toDirectory, m_toName);
-    g_changesUnderWay.fetch_add(1);
+    m_events = BeginChange();
     m_fromKnown = StatusBefore(m_fromDirectory, m_fromBefore);
     m_toKnown = StatusBefore(m_toDirectory, m_toBefore);
 }
 
 Move::~Move() {
-    g_changesUnderWay.fetch_sub(1);
+    EndChange();
 }
 
 void Move::Moved() const {
     if (m_fromKnown && m_toKnown && m_fromBefore.st_dev == m_toBefore.st_dev &&
         m_fromBefore.st_ino == m_toBefore.st_ino) {
-        Note(m_fromDirectory, m_fromBefore, [&](Directory& d) {
+        Note(m_fromDirectory, m_fromBefore, m_events, [&](Directory& d) {
             d.Remove(m_fromName);
             d.Add(m_toName);
         });
         return;
     }
     if (m_fromKnown) {
-        NoteRemoved(m_fromDirectory, m_fromBefore, m_fromName);
+        NoteRemoved(m_fromDirectory, m_fromBefore, m_events, m_fromName);
     }
     if (m_toKnown) {
-        NoteAdded(m_toDirectory, m_toBefore, m_toName);
+        NoteAdded(m_toDirectory, m_toBefore, m_events, m_toName);
     }
 }
 

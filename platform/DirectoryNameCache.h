@@ -32,15 +32,9 @@ std::optional<std::vector<std::string>> Find(const struct stat& status, const st
 void Remember(const std::string& directory, const struct stat& status,
               const std::vector<std::string>& entries);
 
-// Around a change of this process that adds `name` to `directory`: the directory's status
-// right before (false when it cannot be read), then the note, which keeps the remembered names
-// valid when nothing else changed them since they were last checked.
-bool StatusBefore(const std::string& directory, struct stat& status);
-void NoteAdded(const std::string& directory, const struct stat& before, std::string_view name);
-void NoteRemoved(const std::string& directory, const struct stat& before, std::string_view name);
-
-// The same around a change of the entry at `path` (native), made between construction and
-// Added or Removed:
+// Around a change of this process to the entry at `path` (native), made between construction
+// and Added or Removed, which keeps the remembered names valid when nothing else changed them
+// since they were last checked:
 //
 //     DirectoryNameCache::Change change(native);
 //     if (::unlink(native.c_str()) == 0) change.Removed();
@@ -59,6 +53,7 @@ private:
     std::string m_directory;
     std::string m_name;
     struct stat m_before {};
+    unsigned m_events = 0;
     bool m_known = false;
 };
 
@@ -79,6 +74,7 @@ private:
     std::string m_fromDirectory, m_fromName, m_toDirectory, m_toName;
     struct stat m_fromBefore {
     }, m_toBefore{};
+    unsigned m_events = 0;
     bool m_fromKnown = false;
     bool m_toKnown = false;
 };
