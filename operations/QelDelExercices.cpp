@@ -6,9 +6,11 @@
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelPath.h"
 #include "operations/CDlgChoixExercices.h"
+#include "operations/QelCopyFolderRecovery.h"
 #include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/CCryptPassword.h"
 #include "outside/rizar32/FileIterator.h"
+#include "platform/NativePath.h"
 #include "platform/QelDirectorySearch.h"
 #include "platform/QelFile.h"
 #include "platform/QelLeftovers.h"
@@ -47,8 +49,28 @@ _DeletionType QelDelExercices::OnDeleteExercice(unsigned int) const {
 }
 
 _DeletionType QelDelExercices::Delete() const {
+    if (m_pFolder == nullptr) {
+        return DeletionError;
+    }
+    // A copy or move of the folder that a crash interrupted is rolled back first, so that what
+    // goes to the trash is the whole folder.
+    Chaine folderDir;
+    m_pFolder->GetFolderDirPath(folderDir);
+    using QelCopyFolderRecovery::Outcome;
+    switch (QelCopyFolderRecovery::Recover(NativePath::ToNative(folderDir)).outcome) {
+        case Outcome::Nothing:
+        case Outcome::RolledBack:
+            break;
+        case Outcome::Alive:
+            Report(DeletionInUse);
+            return DeletionInUse;
+        case Outcome::Damaged:
+        case Outcome::Failed:
+            Report(DeletionError);
+            return DeletionError;
+    }
     Chaine raisonSociale;
-    if (m_pFolder == nullptr || m_pFolder->GetRaisonSociale(raisonSociale) == 0) {
+    if (m_pFolder->GetRaisonSociale(raisonSociale) == 0) {
         return DeletionError;
     }
     if (!QelHostedOptions::Instance().IsHosted()) {
@@ -66,7 +88,6 @@ _DeletionType QelDelExercices::Delete() const {
     }
 
     const Chaine shortName = ShortName();
-    Chaine folderDir;
     m_pFolder->GetFolderDirPath(folderDir);
     _DeletionType result = DeletionNone;
     if (m_pFolder->GetExercicesCount(shortName) == 1) {

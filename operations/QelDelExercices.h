@@ -41,7 +41,9 @@ public:
     void SetFolder(const QelFolder* folder);
 
     // Password, choice, in-use test, confirmation, deletion, outcome message, catalogue refresh.
-    // An unreadable company record gives DeletionError without a message.
+    // An unreadable company record gives DeletionError without a message. A copy or move of the
+    // folder that a crash interrupted is rolled back first (one still running elsewhere:
+    // DeletionInUse; a journal that cannot be rolled back: DeletionError).
     _DeletionType Delete() const;
     // Moves the directories of the listed fiscal years to the trash, in list order; one that
     // fails does not stop the others. No dialog, no in-use test; the descriptor is not edited.

@@ -1,7 +1,9 @@
 // Deletion of folders and fiscal years through the interactive entry point, headless: the
 // scripted user answers the password dialog, the choice dialog and the message boxes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,16 +17,18 @@
 #include "foundation/QelPath.h"
 #include "foundation/QelResources.h"
 #include "operations/CDlgChoixExercices.h"
+#include "operations/QelCopyFolder.h"
 #include "operations/QelDelExercices.h"
 #include "outside/qeltools/QelHostedOptions.h"
 #include "platform/QelFile.h"
+#include "platform/QelFileFault.h"
 #include "platform/window/CCheckListBox.h"
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/ScriptedPrompter.h"
-#include "tests/operations/DeleteSupport.h"
-#include "tests/platform/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TestFolders.h"
+#include "tests/operations/DeleteSupport.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using DeleteSupport::Tree;
@@ -389,6 +393,38 @@ TEST_F(DeleteTest, OddFilesOfTheFolder) {
     EXPECT_NE(Messages()[0].first.find("pipe"), std::string::npos) << Messages()[0].first;
     EXPECT_EQ(Messages()[0].second, static_cast<UINT>(MB_ICONERROR));
     EXPECT_TRUE(fs::exists(Dir("Pipe") / "Alpha.0/pipe"));
+}
+
+// A move of the folder killed half-way is rolled back before the deletion: the trash receives
+// the whole folder, nothing stays at the move's destination.
+TEST_F(DeleteTest, AMoveThatACrashInterruptedIsRolledBackFirst) {
+    const Chaine descriptor = Build("Acme", {0, 1});
+    m_temp.Write("Acme/Alpha.1/data.dat", std::string(10000, 'd'));
+    const auto before = Tree(Dir("Acme"));
+    ChildProcess mover([&](ChildProcess&) {
+        int steps = 0;
+        QelFileFault::Set([&steps](QelFileFault::Step step, const Chaine&) -> unsigned {
+            if (step == QelFileFault::Step::Rename && ++steps == 3) {
+                ::kill(::getpid(), SIGKILL);
+            }
+            return 0;
+        });
+        QelCopyFolder move;
+        move.SetSource(QelFolder(descriptor), "Alpha");
+        move.SetDest(QelFolder(m_temp.Family("Beta/Beta.qel")), false, "Alpha", "");
+        move.Move();
+        return 1;
+    });
+    ASSERT_EQ(mover.Wait(), -1);  // killed
+    ASSERT_NE(Tree(Dir("Acme")), before);
+
+    const QelFolder folder(descriptor);
+    m_user.ActInDialog(Tick({0, 1}));
+    m_user.AnswerMessage(IDYES);
+    m_user.AnswerMessage(IDOK);
+    EXPECT_EQ(QelDelExercices(&folder).Delete(), DeletionFolder);
+    EXPECT_EQ(Tree(DeleteSupport::TrashDir() / "files" / "Acme"), before);
+    EXPECT_TRUE(Tree(Dir("Beta")).empty());
 }
 
 TEST_F(DeleteTest, WhenTheTrashRefusesNothingIsDeleted) {
