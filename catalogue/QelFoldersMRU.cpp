@@ -18,6 +18,8 @@ Chaine QelFoldersMRU::KeyName() const {
 }
 
 bool QelFoldersMRU::Load(QelFoldersArray& catalogue, bool reset) {
+    // One state of the list, whatever another process saves meanwhile.
+    QelRegBatch batch(false);
     const QelRegKey key(KeyName(), HKEY_QEL_ROOT);
     // Ignoring case and sorted: with the "%05d" names, the rank order.
     FDictionnaryNoCase<bool> names;
@@ -65,11 +67,19 @@ bool QelFoldersMRU::Load(QelFoldersArray& catalogue, bool reset) {
         entry->SetLoaded(loaded);
         entry->SetIsInMRU(true);
     }
+    // A list that could not be read is not replaced by what this run knows of it.
+    m_unread = !batch.Ok();
     return true;
 }
 
 bool QelFoldersMRU::Save(const QelFoldersArray& catalogue) {
     using Entry = QelFoldersArray::Entry;
+    if (m_unread) {
+        return true;
+    }
+    // The old list goes and the new one comes in one transaction: a process loading meanwhile
+    // sees one or the other, and two saves never mix.
+    QelRegBatch batch(true);
     const QelRegKey key(KeyName(), HKEY_QEL_ROOT);
     key.Delete();
     const QelFoldersArray::CSnapshot items = catalogue.Items(QelFoldersArray::FilterInMRU, Chaine());
@@ -102,5 +112,6 @@ bool QelFoldersMRU::Save(const QelFoldersArray& catalogue) {
         }
         ++rank;
     }
+    batch.Commit();
     return true;
 }

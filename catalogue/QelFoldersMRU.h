@@ -35,4 +35,5 @@ public:
 
 private:
     Chaine m_name;
+    bool m_unread = false;  // the last Load could not read the stored list
 };

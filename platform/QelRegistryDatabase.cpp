@@ -105,6 +105,20 @@ int ExecWaiting(sqlite3* db, const char* sql) {
     }
 }
 
+// The first column of the first row of a statement as text; empty when there is none or it
+// failed (the caller then goes the way that does the work, which reports the failure).
+std::string FirstText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string text;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        if (const unsigned char* value = sqlite3_column_text(stmt, 0)) {
+            text = reinterpret_cast<const char*>(value);
+        }
+    }
+    sqlite3_finalize(stmt);
+    return text;
+}
+
 // Creates the missing directories of `file` (private to the user) and the file itself with
 // permissions 0600, so that SQLite never creates it with wider ones.
 bool PrepareFile(const std::string& file) {
@@ -159,6 +173,15 @@ public:
     }
 
     bool Failed() const { return m_failed; }
+
+    // The batch under way on this connection (Batch), and whether something in it failed.
+    int batchDepth = 0;
+    bool batchFailed = false;
+    void NoteFailure() {
+        if (batchDepth > 0) {
+            batchFailed = true;
+        }
+    }
     const std::string& File() {
         if (m_file.empty()) {
             m_file = DefaultFileName(m_refused);
@@ -184,10 +207,18 @@ private:
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db, kBusyTimeoutMs);
             sqlite3_extended_result_codes(db, 0);
-            rc = ExecWaiting(db,
-                             "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+            rc = ExecWaiting(db, "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
         }
-        if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 0) {
+        // Only a new database is changed here (its log mode, its tables): opening one that is
+        // ready takes no write lock, so that it never waits for another process's write.
+        const bool writable = sqlite3_db_readonly(db, "main") == 0;
+        if (rc == SQLITE_OK && writable && FirstText(db, "PRAGMA journal_mode") != "wal") {
+            rc = ExecWaiting(db, "PRAGMA journal_mode=WAL");
+        }
+        if (rc == SQLITE_OK && writable &&
+            FirstText(db,
+                      "SELECT count(*) FROM sqlite_master WHERE name IN "
+                      "('keys', 'vals', 'keys_by_name', 'keys_by_parent')") != "4") {
             rc = ExecWaiting(db, "BEGIN IMMEDIATE");
             if (rc == SQLITE_OK) {
                 rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
@@ -251,6 +282,9 @@ public:
     Statement(Connection& connection, sqlite3* db, const char* sql) : m_connection(connection) {
         m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
         m_connection.Check(m_rc);
+        if (m_rc != SQLITE_OK) {
+            m_connection.NoteFailure();
+        }
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
@@ -283,6 +317,9 @@ public:
         }
         m_rc = sqlite3_step(m_stmt);
         m_connection.Check(m_rc);
+        if (!Ok()) {
+            m_connection.NoteFailure();
+        }
         return m_rc == SQLITE_ROW;
     }
     bool Run() {
@@ -305,15 +342,23 @@ private:
 
 // One write transaction; rolled back unless committed. BEGIN IMMEDIATE takes the write lock at
 // once, so the busy timeout applies there and never to a later upgrade.
+// Inside a write batch (Batch) it joins the batch's transaction: its commit is the batch's, and a
+// failed statement makes the whole batch roll back.
 class Transaction {
 public:
     Transaction(Connection& connection, sqlite3* db) : m_connection(connection), m_db(db) {
+        m_joined = connection.batchDepth > 0;
+        if (m_joined) {
+            m_open = sqlite3_get_autocommit(db) == 0 && !connection.batchFailed;
+            return;
+        }
         const int rc = ExecWaiting(db, "BEGIN IMMEDIATE");
         m_connection.Check(rc);
         m_open = rc == SQLITE_OK;
     }
     ~Transaction() {
-        if (m_open) {
+        // A joined one leaves the end to the batch (its failed statements marked it already).
+        if (m_open && !m_joined) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
@@ -321,6 +366,10 @@ public:
     Transaction& operator=(const Transaction&) = delete;
     bool Open() const { return m_open; }
     bool Commit() {
+        if (m_joined) {
+            m_open = false;
+            return !m_connection.batchFailed;
+        }
         const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
         m_connection.Check(rc);
         m_open = rc != SQLITE_OK;
@@ -331,6 +380,7 @@ private:
     Connection& m_connection;
     sqlite3* m_db;
     bool m_open = false;
+    bool m_joined = false;
 };
 
 constexpr std::int64_t kNoKey = 0;
@@ -507,30 +557,114 @@ std::vector<Chaine> ValueNames(const KeyPath& key) {
     return Names(key, "SELECT name FROM vals WHERE key = ?1 ORDER BY fold", nullptr);
 }
 
-std::optional<Value> Read(const KeyPath& key, const Chaine& valueName) {
+Outcome ReadValue(const KeyPath& key, const Chaine& valueName, Value& value) {
     Connection& c = TheConnection();
     std::lock_guard<std::recursive_mutex> lock(c.mutex);
     sqlite3* db = c.Get();
-    if (db == nullptr || key.names.empty()) {
-        return std::nullopt;
+    if (db == nullptr) {
+        return Outcome::Failed;
     }
-    const std::int64_t id = Find(c, db, key);
-    if (id == kNoKey) {
-        return std::nullopt;
+    if (key.names.empty()) {
+        return Outcome::Missing;
+    }
+    std::int64_t id = kNoKey;
+    for (const Chaine& name : key.names) {
+        Statement s(c, db, "SELECT id FROM keys WHERE root = ?1 AND ifnull(parent, 0) = ?2 AND fold = ?3");
+        s.Bind(1, static_cast<std::int64_t>(key.root)).Bind(2, id).Bind(3, Fold(name.View()));
+        const bool found = s.Step();
+        if (!s.Ok()) {
+            return Outcome::Failed;
+        }
+        if (!found) {
+            return Outcome::Missing;
+        }
+        id = s.Int(0);
     }
     Statement s(c, db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
     s.Bind(1, id).Bind(2, Fold(valueName.View()));
-    if (!s.Step()) {
-        return std::nullopt;
+    const bool found = s.Step();
+    if (!s.Ok()) {
+        return Outcome::Failed;
     }
-    Value value;
+    if (!found) {
+        return Outcome::Missing;
+    }
+    value = Value();
     value.type = static_cast<Type>(s.Int(0));
     if (value.type == Type::DWord || value.type == Type::QWord) {
         value.number = s.Int(1);
     } else {
         value.bytes = s.Bytes(1);
     }
-    return value;
+    return Outcome::Found;
+}
+
+std::optional<Value> Read(const KeyPath& key, const Chaine& valueName) {
+    Value value;
+    return ReadValue(key, valueName, value) == Outcome::Found ? std::optional<Value>(value) : std::nullopt;
+}
+
+Batch::Batch(bool write) : m_lock(TheConnection().mutex) {
+    Connection& c = TheConnection();
+    sqlite3* db = c.Get();
+    if (db == nullptr) {
+        return;
+    }
+    if (c.batchDepth > 0) {
+        m_joined = true;
+        m_ok = !c.batchFailed;
+        ++c.batchDepth;
+        return;
+    }
+    // A read batch begins at its first read, and sees the database as it was then throughout.
+    const int rc = ExecWaiting(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+    c.Check(rc);
+    m_ok = rc == SQLITE_OK;
+    if (m_ok) {
+        c.batchDepth = 1;
+        c.batchFailed = false;
+    }
+}
+
+Batch::~Batch() {
+    if (m_ok && !m_done) {
+        End(false);
+    }
+}
+
+bool Batch::Ok() const {
+    return m_ok && !TheConnection().batchFailed;
+}
+
+bool Batch::Commit() {
+    return m_ok && !m_done && End(true);
+}
+
+bool Batch::End(bool commit) {
+    m_done = true;
+    Connection& c = TheConnection();
+    if (m_joined) {
+        --c.batchDepth;
+        return !c.batchFailed;
+    }
+    c.batchDepth = 0;
+    sqlite3* db = c.Get();
+    const bool failed = c.batchFailed;
+    c.batchFailed = false;
+    if (db == nullptr) {
+        return false;
+    }
+    if (!commit || failed) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    const int rc = ExecWaiting(db, "COMMIT");
+    c.Check(rc);
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
 }
 
 bool Write(const KeyPath& key, const Chaine& valueName, const Value& value) {

@@ -4,12 +4,14 @@
 //
 // The file is $QEL_REGISTRY, else $XDG_CONFIG_HOME/qel/registry.sqlite3 (~/.config when unset),
 // created on first use with permissions 0600. WAL mode and a busy timeout let several
-// processes write at once; every write is one transaction. A database that cannot be opened or
-// read (corrupt, not a database, no permission) is reported once on stderr and left untouched:
-// reads then give nothing (callers use their defaults) and writes fail. Thread-safe; a process
-// made by fork opens its own connection.
+// processes write at once; every write is one transaction, and a Batch makes several one.
+// Reads never take the write lock (the tables are made only in a new database). A database that
+// cannot be opened or read (corrupt, not a database, no permission) is reported once on stderr
+// and left untouched: reads then fail (ReadValue tells a failure from a missing value) and
+// writes fail. Thread-safe; a process made by fork opens its own connection.
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,10 +63,42 @@ bool DeleteKey(const KeyPath& key);
 std::vector<Chaine> SubKeys(const KeyPath& key);
 std::vector<Chaine> ValueNames(const KeyPath& key);
 
+// How a read went: Missing when the key or the value does not exist, Failed when the registry
+// could not be read (still busy after the time-out, not a database, damaged, an I/O error).
+enum class Outcome { Found, Missing, Failed };
+Outcome ReadValue(const KeyPath& key, const Chaine& valueName, Value& value);
+// The value; nothing when it is missing or could not be read.
 std::optional<Value> Read(const KeyPath& key, const Chaine& valueName);
 // Creates the key as needed and writes the value, in one transaction.
 bool Write(const KeyPath& key, const Chaine& valueName, const Value& value);
 bool DeleteValue(const KeyPath& key, const Chaine& valueName);
+
+// Reads and writes that other processes see all together or not at all: one transaction, and
+// the connection kept by this thread until the batch ends. A write batch takes the write lock
+// at once; a read batch sees one state of the database throughout, and never takes the write
+// lock. Calls of this thread meanwhile join it (so does a batch inside it); a write that fails
+// makes the whole batch roll back. Ok tells whether it began and nothing in it failed so far.
+//
+//     QelRegistryDatabase::Batch batch(true);
+//     DeleteKey(list); ... Write(...) ...;
+//     batch.Commit();  // false: nothing of it was kept
+class Batch {
+public:
+    explicit Batch(bool write);
+    ~Batch();  // rolls back unless committed
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    bool Ok() const;
+    bool Commit();
+
+private:
+    bool End(bool commit);
+
+    std::unique_lock<std::recursive_mutex> m_lock;
+    bool m_ok = false;
+    bool m_joined = false;
+    bool m_done = false;
+};
 
 // False when the database could not be opened or read (the library then runs with defaults).
 bool Available();

@@ -74,6 +74,10 @@ bool Store(std::string_view name, const Value& value) {
 }  // namespace
 
 Chaine Text(std::string_view name, const char* envVar, const Chaine& fallback) {
+    return ReadText(name, envVar, fallback).value_or(fallback);
+}
+
+std::optional<Chaine> ReadText(std::string_view name, const char* envVar, const Chaine& fallback) {
     if (const char* env = Environment(envVar)) {
         if (auto exact = Chaine::FromUtf8Exact(env)) {
             return *exact;
@@ -82,9 +86,17 @@ Chaine Text(std::string_view name, const char* envVar, const Chaine& fallback) {
         QelSetLastError(ERROR_INVALID_NAME);
         return Chaine();
     }
-    const auto value = Stored(name);
-    const auto text = value ? QelRegistryDatabase::AsText(*value, true) : std::nullopt;
-    return text ? *text : fallback;
+    const Location where = Locate(name);
+    Value value;
+    switch (QelRegistryDatabase::ReadValue(where.key, where.value, value)) {
+        case QelRegistryDatabase::Outcome::Failed:
+            return std::nullopt;
+        case QelRegistryDatabase::Outcome::Missing:
+            return fallback;
+        case QelRegistryDatabase::Outcome::Found:
+            break;
+    }
+    return QelRegistryDatabase::AsText(value, true).value_or(fallback);
 }
 
 long long Number(std::string_view name, const char* envVar, long long fallback) {

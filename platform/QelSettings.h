@@ -3,6 +3,7 @@
 // "Settings". An environment variable, when set and not empty, wins over the stored value, so
 // tests and administrators can override a setting without touching the registry.
 
+#include <optional>
 #include <string_view>
 
 #include "foundation/Chaine.h"
@@ -14,6 +15,10 @@ namespace QelSettings {
 // Windows-1252 cannot hold gives "" with last error 123 (noted for its message, CodePageRefusal.h),
 // never another value in its place.
 Chaine Text(std::string_view name, const char* envVar, const Chaine& fallback);
+// The same, telling a stored value that cannot be read (the registry still busy after its
+// time-out, damaged, unreadable) from a missing one: nothing then, never the fallback, for the
+// settings whose fallback must not stand in for a stored value.
+std::optional<Chaine> ReadText(std::string_view name, const char* envVar, const Chaine& fallback);
 // Numbers in decimal (or 0x hexadecimal in the environment); a malformed value gives fallback.
 long long Number(std::string_view name, const char* envVar, long long fallback);
 // "1", "true", "yes", "on" are true; "0", "false", "no", "off" false; anything else fallback.

@@ -23,6 +23,11 @@ inline constexpr QelRegRoot HKEY_CURRENT_CONFIG = 0x80000005u;
 // The root of the family's applications.
 inline constexpr QelRegRoot HKEY_QEL_ROOT = QelRegistryDatabase::kFamilyRoot;
 
+// Reads and writes of several keys seen by other processes all together or not at all (one
+// transaction, QelRegistryDatabase::Batch): a write batch to replace a list, a read batch to
+// read one state of it.
+using QelRegBatch = QelRegistryDatabase::Batch;
+
 class QelRegKey {
 public:
     QelRegKey(const Chaine& name, QelRegRoot root);

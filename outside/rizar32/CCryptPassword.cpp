@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/QelSettings.h"
 
@@ -31,8 +32,14 @@ bool Ready() {
     return sodium_init() >= 0;
 }
 
-void DeriveKey(Key& key) {
-    const Chaine text = QelSettings::Text("PasswordKey", "QEL_PASSWORD_KEY", kDefaultKeyText);
+// False when the stored key cannot be read: the built-in text never stands in for it.
+bool DeriveKey(Key& key) {
+    const std::optional<Chaine> stored =
+        QelSettings::ReadText("PasswordKey", "QEL_PASSWORD_KEY", kDefaultKeyText);
+    if (!stored) {
+        return false;
+    }
+    const Chaine& text = *stored;
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, key.size());
     static constexpr unsigned char kDomain[] = "qel password key";
@@ -40,6 +47,7 @@ void DeriveKey(Key& key) {
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(text.c_str()),
                               static_cast<std::size_t>(text.GetLength()));
     crypto_generichash_final(&state, key.data(), key.size());
+    return true;
 }
 
 // BLAKE2b keyed with `key` over a domain label, the bound text (length first) and `data`.
@@ -83,7 +91,9 @@ bool Encipher(std::string_view plain, const Chaine& text, CCryptPassword::Block&
         return true;
     }
     Wiped<Key> key;
-    DeriveKey(key.value);
+    if (!DeriveKey(key.value)) {
+        return false;
+    }
     Wiped<Body> body;
     body.value[0] = static_cast<unsigned char>(plain.size());
     std::memcpy(body.value.data() + 1, plain.data(), plain.size());
@@ -101,7 +111,9 @@ bool Decipher(const CCryptPassword::Block& block, const Chaine& text, Chaine& pl
         return false;
     }
     Wiped<Key> key;
-    DeriveKey(key.value);
+    if (!DeriveKey(key.value)) {
+        return false;
+    }
     Wiped<Body> body;
     std::memcpy(body.value.data(), block.data() + kTagSize, kBodySize);
     XorStream(key.value, text, block.data(), body.value);

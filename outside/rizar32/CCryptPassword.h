@@ -12,7 +12,9 @@
 // where the plain block is one length byte, the password bytes, and zero bytes up to 24. The key
 // is BLAKE2b of the setting "PasswordKey" (environment QEL_PASSWORD_KEY). Its default is a fixed
 // text of the library, so that folders open on every installation that kept it; an installation
-// that sets its own key can read only the blocks written with that key.
+// that sets its own key can read only the blocks written with that key. A stored key that cannot
+// be read (the registry busy, damaged) makes enciphering and deciphering fail: the built-in text
+// never stands in for it.
 //
 // A password therefore holds at most kMaxLength (23) bytes; a longer one is refused: the object
 // then holds no block, IsRefused() is true and CopyTo writes nothing. A block that was changed

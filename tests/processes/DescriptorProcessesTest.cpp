@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "outside/rizar32/QelIniFile.h"
-#include "tests/processes/HelperProcess.h"
 #include "support/TempDir.h"
+#include "tests/processes/HelperProcess.h"
 
 namespace fs = std::filesystem;
 

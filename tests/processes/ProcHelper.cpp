@@ -8,6 +8,10 @@
 //   rename <descriptor> <count>          renames the company ("Name <i>"), one call each
 //   password <descriptor> <plain> <count>  sets the password, one call each
 //   keys <descriptor> <section> <prefix> <count>  writes <prefix><i>=<i>, one open and close each
+//   registry-hold                   holds the registry's write lock (a write batch) until its
+//                                   input ends, after printing "ready"
+//   registry-lists <count>          replaces the list Lists\L of 50 sub-keys, each with the
+//                                   value Generation=<i>, in one batch each
 // Each of the last four prints the number of calls that reported success; with --together before
 // the command it first waits for a line on its input.
 
@@ -22,8 +26,19 @@
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/NativePath.h"
 #include "platform/QelFile.h"
+#include "platform/QelRegistryDatabase.h"
 
 namespace {
+
+const QelRegistryDatabase::KeyPath kHeld{QelRegistryDatabase::kFamilyRoot, {Chaine("Held")}};
+const QelRegistryDatabase::KeyPath kList{QelRegistryDatabase::kFamilyRoot, {Chaine("Lists"), Chaine("L")}};
+
+QelRegistryDatabase::Value TextValue(const Chaine& text) {
+    QelRegistryDatabase::Value value;
+    value.type = QelRegistryDatabase::Type::Text;
+    value.bytes = text.Str();
+    return value;
+}
 
 void WaitForEndOfInput() {
     char buffer[64];
@@ -83,6 +98,26 @@ int Repeat(int count, Call call) {
     return 0;
 }
 
+int HoldRegistry() {
+    QelRegistryDatabase::Batch batch(true);
+    if (!batch.Ok() || !QelRegistryDatabase::Write(kHeld, Chaine("Held"), TextValue("1"))) {
+        return 2;
+    }
+    Ready();
+    WaitForEndOfInput();
+    return batch.Commit() ? 0 : 2;
+}
+
+bool ReplaceList(int generation) {
+    QelRegistryDatabase::Batch batch(true);
+    QelRegistryDatabase::DeleteKey(kList);
+    for (int i = 0; i < 50; ++i) {
+        QelRegistryDatabase::Write(QelRegistryDatabase::Join(kList, Chaine::Format("%05d", i)),
+                                   Chaine("Generation"), TextValue(Chaine::FromInt(generation)));
+    }
+    return batch.Commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +130,12 @@ int main(int argc, char** argv) {
     }
     if (command == "hold-record" && args.size() == 2) {
         return HoldRecord(args[1]);
+    }
+    if (command == "registry-hold") {
+        return HoldRegistry();
+    }
+    if (command == "registry-lists" && args.size() == 2) {
+        return Repeat(number(1), [](int i) { return ReplaceList(i); });
     }
     if (args.size() < 3) {
         return 64;

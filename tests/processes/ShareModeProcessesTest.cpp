@@ -10,9 +10,9 @@
 #include "folder/QelFolder.h"
 #include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/QelZipFolder.h"
-#include "tests/processes/HelperProcess.h"
 #include "support/TempDir.h"
 #include "support/TestFolders.h"
+#include "tests/processes/HelperProcess.h"
 
 namespace fs = std::filesystem;
 
