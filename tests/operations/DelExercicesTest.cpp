@@ -398,9 +398,9 @@ TEST_F(DeleteTest, OddFilesOfTheFolder) {
 // A move of the folder killed half-way is rolled back before the deletion: the trash receives
 // the whole folder, nothing stays at the move's destination.
 TEST_F(DeleteTest, AMoveThatACrashInterruptedIsRolledBackFirst) {
-    const Chaine descriptor = Build("Acme", {0, 1});
-    m_temp.Write("Acme/Alpha.1/data.dat", std::string(10000, 'd'));
-    const auto before = Tree(Dir("Acme"));
+    const Chaine descriptor = Build("Interrupted", {0, 1});
+    m_temp.Write("Interrupted/Alpha.1/data.dat", std::string(10000, 'd'));
+    const auto before = Tree(Dir("Interrupted"));
     ChildProcess mover([&](ChildProcess&) {
         int steps = 0;
         QelFileFault::Set([&steps](QelFileFault::Step step, const Chaine&) -> unsigned {
@@ -416,14 +416,14 @@ TEST_F(DeleteTest, AMoveThatACrashInterruptedIsRolledBackFirst) {
         return 1;
     });
     ASSERT_EQ(mover.Wait(), -1);  // killed
-    ASSERT_NE(Tree(Dir("Acme")), before);
+    ASSERT_NE(Tree(Dir("Interrupted")), before);
 
     const QelFolder folder(descriptor);
     m_user.ActInDialog(Tick({0, 1}));
     m_user.AnswerMessage(IDYES);
     m_user.AnswerMessage(IDOK);
     EXPECT_EQ(QelDelExercices(&folder).Delete(), DeletionFolder);
-    EXPECT_EQ(Tree(DeleteSupport::TrashDir() / "files" / "Acme"), before);
+    EXPECT_EQ(Tree(DeleteSupport::TrashDir() / "files" / "Interrupted"), before);
     EXPECT_TRUE(Tree(Dir("Beta")).empty());
 }
 
