@@ -175,6 +175,19 @@ bool QelFile::OpenExistingNative(const std::string& native, unsigned access, uns
     return true;
 }
 
+bool QelFile::OpenDuplicate(int fd, unsigned share) {
+    Close();
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return QelFailFromErrno(errno);
+    }
+    if (!Adopt(copy, share)) {
+        return false;
+    }
+    QelSetLastError(ERROR_SUCCESS);
+    return true;
+}
+
 bool QelFile::Close() {
     if (m_fd < 0) {
         return true;

@@ -54,6 +54,10 @@ public:
     // Opens an existing file by its on-disk name (UTF-8, "/"), as found by a directory listing,
     // with the same share-mode rules; for files whose names the family's code page cannot hold.
     bool OpenExistingNative(const std::string& native, unsigned access, unsigned share);
+    // Opens a second descriptor of a file already open as `fd` (a QelTemporaryFile, say), with
+    // the same share-mode rules; the file keeps the access mode of `fd`. Both share one open,
+    // so that the share-mode lock lasts until both are closed.
+    bool OpenDuplicate(int fd, unsigned share);
     bool IsOpen() const noexcept { return m_fd >= 0; }
     // Releases the lock and the descriptor. Closing a closed file does nothing.
     bool Close();

@@ -163,7 +163,9 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
     if (::futimens(temp.Fd(), times) != 0) {
         return QelFailFromErrno(errno);
     }
-    if (const int err = temp.Commit(to, failIfExists, durable || replaces); err != 0) {
+    const auto durability =
+        durable || replaces ? QelTemporaryFile::Durability::Data : QelTemporaryFile::Durability::None;
+    if (const int err = temp.Commit(to, failIfExists, durability); err != 0) {
         return QelFailFromErrno(err);
     }
     return Succeed();
@@ -515,13 +517,8 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
     if (!DescriptorIo::WriteFully(temp.Fd(), bytes.data(), bytes.size())) {
         return false;
     }
-    if (const int err = temp.Commit(target, false, true); err != 0) {
+    if (const int err = temp.Commit(target, false, QelTemporaryFile::Durability::DataAndName); err != 0) {
         return QelFailFromErrno(err);
-    }
-    // The rename itself reaches the disk with the directory.
-    Descriptor dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0) {
-        ::fsync(dir.Get());
     }
     return Succeed();
 }

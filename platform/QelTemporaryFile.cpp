@@ -11,12 +11,19 @@
 #include "platform/DirectoryNameCache.h"
 #include "platform/QelLeftovers.h"
 
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
 QelTemporaryFile::QelTemporaryFile(const std::string& target, mode_t mode, bool unnamed) {
     // Made without a name and locked first where the file system allows it; a temporary name,
     // when one is asked for, then shows an owned file from its first instant.
-    const auto slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    m_fd.Reset(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    m_fd.Reset(::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (m_fd.Get() >= 0 && !QelLeftovers::TakeOwnerLock(m_fd.Get())) {
         m_fd.Reset();
     }
@@ -64,10 +71,24 @@ bool QelTemporaryFile::CreateNamed(const std::string& target, mode_t mode) {
     return false;
 }
 
-int QelTemporaryFile::Commit(const std::string& target, bool noReplace, bool flush) {
-    if (flush && ::fdatasync(m_fd.Get()) != 0) {
+int QelTemporaryFile::Commit(const std::string& target, bool noReplace, Durability durability) {
+    if (durability != Durability::None && ::fdatasync(m_fd.Get()) != 0) {
         return errno;
     }
+    if (const int error = Name(target, noReplace); error != 0) {
+        return error;
+    }
+    if (durability == Durability::DataAndName) {
+        const DescriptorIo::UniqueFd dir(
+            ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.Get() >= 0) {
+            ::fsync(dir.Get());
+        }
+    }
+    return 0;
+}
+
+int QelTemporaryFile::Name(const std::string& target, bool noReplace) {
     if (m_path.empty()) {
         // Unnamed: link it to the target, or to a temporary name to replace a target that
         // appeared meanwhile. The new name joins the names remembered of the directory, so

@@ -28,9 +28,18 @@ public:
     int Fd() const { return m_fd.Get(); }
     int Error() const { return m_error; }
 
-    // Puts the file under the target's name: with `flush` its data reach the disk first; with
-    // `noReplace` an existing target stays and EEXIST is returned. 0 on success, else an errno.
-    int Commit(const std::string& target, bool noReplace, bool flush);
+    // How much of a commit is on the disk when it returns.
+    enum class Durability {
+        None,         // as the system writes it back
+        Data,         // the data, before the file takes the name
+        DataAndName,  // the data, then the name itself (its directory flushed): a crash after
+                      // the commit finds the new file, never the old one
+    };
+
+    // Puts the file under the target's name; with `noReplace` an existing target stays and
+    // EEXIST is returned. 0 on success, else an errno (a directory that cannot be flushed is
+    // no failure: the name is there, only not yet on the disk).
+    int Commit(const std::string& target, bool noReplace, Durability durability);
 
     // The process's umask.
     static mode_t Umask();
@@ -38,6 +47,8 @@ public:
 private:
     // Gives the unnamed file a name; 0, or -1 with errno set.
     int Link(const std::string& name) const;
+    // Puts the file under the target's name, as Commit; 0 or an errno.
+    int Name(const std::string& target, bool noReplace);
     // Creates the file under a temporary name, with the owner lock on it.
     bool CreateNamed(const std::string& target, mode_t mode);
 

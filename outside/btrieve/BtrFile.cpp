@@ -1,12 +1,9 @@
 #include "outside/btrieve/BtrFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -15,7 +12,7 @@
 #include "outside/btrieve/Btrieve.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
-#include "platform/QelLeftovers.h"
+#include "platform/QelTemporaryFile.h"
 
 using namespace BtrLayout;
 
@@ -75,24 +72,6 @@ int WritePageTo(QelFile& file, bool& crashed, std::uint32_t physical, const std:
         return WriteStatus(QelGetLastError());
     }
     return file.Flush() ? B_NO_ERROR : WriteStatus(QelGetLastError());
-}
-
-// Whether `path` still names the file open as `file`.
-bool StillNamed(const QelFile& file, const std::string& path) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(file.Descriptor(), &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           opened.st_ino == named.st_ino && opened.st_dev == named.st_dev;
-}
-
-// A rename is durable once its directory is flushed.
-void FlushDirectory(const std::string& nativeFile) {
-    const std::string dir = std::filesystem::path(nativeFile).parent_path().string();
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // The pages of a new file: the current control record and a stale copy, the allocation table
@@ -252,26 +231,16 @@ int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t
         }
     }
 
-    // Written under a temporary name of the library, with the owner lock.
+    // Written into a new file beside the target, which takes its name once complete.
+    QelTemporaryFile temp(native, 0666 & ~QelTemporaryFile::Umask(), true);
     QelFile out;
-    std::string nativeTemp;
-    for (int attempt = 0; attempt < 16 && !out.IsOpen(); ++attempt) {
-        nativeTemp = QelLeftovers::TemporaryName(native);
-        if (!out.Open(NativePath::FromNative(nativeTemp), QelFile::GenericReadWrite, QelFile::ShareNone,
-                      QelFile::Disposition::CreateNew)) {
-            if (QelGetLastError() == ERROR_FILE_EXISTS) {
-                continue;
-            }
-            const unsigned error = QelGetLastError();
-            return error == ERROR_DISK_FULL       ? B_DISK_FULL
-                   : error == ERROR_ACCESS_DENIED ? B_PERMISSION_ERROR
-                                                  : B_CREATE_IO_ERROR;
-        }
-        if (!QelLeftovers::TakeOwnerLock(out.Descriptor()) || !StillNamed(out, nativeTemp)) {
-            out.Close();  // a sweep took it for a leftover before its lock was on
-        }
+    if (temp.Fd() < 0) {
+        const unsigned error = QelErrorFromErrno(temp.Error());
+        return error == ERROR_DISK_FULL       ? B_DISK_FULL
+               : error == ERROR_ACCESS_DENIED ? B_PERMISSION_ERROR
+                                              : B_CREATE_IO_ERROR;
     }
-    if (!out.IsOpen()) {
+    if (!out.OpenDuplicate(temp.Fd(), QelFile::ShareNone)) {
         return B_CREATE_IO_ERROR;
     }
     const std::vector<std::uint8_t> image = NewFileImage(recordLength, pageSize, record);
@@ -284,16 +253,12 @@ int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t
     if (crashed) {
         return status;  // as a crash would leave it: the old file in place
     }
-    // Renamed while still open, so that the owner lock covers it until it has its name.
-    if (status == B_NO_ERROR && std::rename(nativeTemp.c_str(), native.c_str()) != 0) {
+    if (status == B_NO_ERROR && temp.Commit(native, false, QelTemporaryFile::Durability::DataAndName) != 0) {
         status = B_CREATE_IO_ERROR;
     }
-    out.Close();
     if (status != B_NO_ERROR) {
-        std::filesystem::remove(nativeTemp, ec);
         return status == B_DISK_FULL ? B_DISK_FULL : B_CREATE_IO_ERROR;
     }
-    FlushDirectory(native);
     return B_NO_ERROR;
 }
 

@@ -163,18 +163,10 @@ private:
                 return at < 0 ? Fail(ZIP_ER_TELL, errno) : static_cast<zip_int64_t>(at);
             }
             case ZIP_SOURCE_COMMIT_WRITE: {
-                const int error = m_file ? m_file->Commit(m_target, false, true) : EBADF;
+                const int error =
+                    m_file ? m_file->Commit(m_target, false, QelTemporaryFile::Durability::DataAndName) : EBADF;
                 m_file.reset();
-                if (error != 0) {
-                    return Fail(ZIP_ER_RENAME, error);
-                }
-                const std::string dir = fs::path(m_target).parent_path().string();
-                DescriptorIo::UniqueFd fd(
-                    ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                if (fd.Get() >= 0) {
-                    ::fsync(fd.Get());  // the new name on the disk
-                }
-                return 0;
+                return error != 0 ? Fail(ZIP_ER_RENAME, error) : 0;
             }
             case ZIP_SOURCE_ROLLBACK_WRITE:
                 m_file.reset();

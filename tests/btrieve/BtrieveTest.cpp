@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -577,6 +578,7 @@ TEST_F(BtrieveTest, AnInterruptedCreateLeavesTheOldFile) {
             SetBtrFaultHook([at, fault](int write) { return write == at ? fault : BtrFault::None; });
             EXPECT_NE(Rec(path).Create(), 0);
             SetBtrFaultHook({});
+            EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), {}), 1) << "nothing beside it";
             Rec rec(path);
             Bytes read;
             ASSERT_EQ(rec.Open(), 0);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
 #include "platform/QelOpenFileLimit.h"
-#include "tests/platform/ChildProcess.h"
+#include "platform/QelTemporaryFile.h"
 #include "support/TempDir.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace {
 
@@ -190,6 +192,41 @@ TEST(QelFileIo, ReadsWritesPositionsAndSizes) {
     f.Close();
     EXPECT_EQ(f.Read(buffer, 1), -1);
     EXPECT_EQ(QelGetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// A file made by QelTemporaryFile is written through the layer by a duplicate of its
+// descriptor, which holds it with the share modes asked for until it has its name.
+TEST(QelFileIo, ADuplicateOfATemporaryWritesItAndHoldsItsShareMode) {
+    TempDir dir;
+    dir.Write("Infos.btr", "old");
+    const std::string target = (dir.Path() / "Infos.btr").string();
+    QelTemporaryFile temp(target, 0644, false);
+    ASSERT_GE(temp.Fd(), 0);
+    std::string named;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.path().filename() != "Infos.btr") {
+            named = entry.path().filename().string();
+        }
+    }
+    ASSERT_FALSE(named.empty());
+    QelFile out;
+    ASSERT_TRUE(out.OpenDuplicate(temp.Fd(), QelFile::ShareNone));
+    ASSERT_TRUE(out.WriteAt("new", 3, 0));
+    out.Close();
+    QelFile other;
+    EXPECT_FALSE(
+        other.Open(dir.Family(named.c_str()), QelFile::GenericRead, kShareReadWrite, D::OpenExisting));
+    EXPECT_EQ(QelGetLastError(), ERROR_SHARING_VIOLATION);
+
+    ASSERT_EQ(temp.Commit(target, false, QelTemporaryFile::Durability::DataAndName), 0);
+    EXPECT_EQ(dir.Read("Infos.btr"), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    EXPECT_TRUE(
+        other.Open(dir.Family("Infos.btr"), QelFile::GenericRead, QelFile::ShareNone, D::OpenExisting));
+
+    QelFile none;
+    EXPECT_FALSE(none.OpenDuplicate(-1, QelFile::ShareNone));
+    EXPECT_FALSE(none.IsOpen());
 }
 
 TEST(QelFileLimits, RunningOutOfDescriptorsIsTooManyOpenFiles) {
