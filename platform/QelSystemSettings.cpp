@@ -12,6 +12,9 @@
 
 #include "foundation/CaseFolding.h"
 #include "foundation/QelResources.h"
+#include "platform/DescriptorIo.h"
+#include "platform/QelLeftovers.h"
+#include "platform/QelTemporaryFile.h"
 
 namespace QelSystemSettings {
 
@@ -141,20 +144,6 @@ bool Fail(int* error, int code) {
     return false;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 void SetLocation(const std::string& path, uid_t owner) {
@@ -247,19 +236,19 @@ bool Write(std::string_view name, const std::optional<Chaine>& value, int* error
     if (value && !written) {
         text += std::string(name) + " = " + value->ToUtf8() + "\n";
     }
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    // Written unnamed beside the file and put in its place once on the disk: a kill leaves the
+    // old file whole and nothing else (what one left between naming and renaming goes first).
+    QelLeftovers::Sweep(directory, false);
+    QelTemporaryFile file(path, 0644, true);
+    if (file.Fd() < 0) {
+        return Fail(error, file.Error());
+    }
+    if (!DescriptorIo::WriteFully(file.Fd(), text.data(), text.size()) ||
+        (me == 0 && ::fchown(file.Fd(), owner, 0) != 0) || ::fsync(file.Fd()) != 0) {
         return Fail(error, errno);
     }
-    const bool ok = WriteAll(fd, text) && ::fchmod(fd, 0644) == 0 &&
-                    (me != 0 || ::fchown(fd, owner, 0) == 0) && ::fsync(fd) == 0;
-    const int failure = errno;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int code = ok ? errno : failure;
-        ::unlink(temporary.c_str());
-        return Fail(error, code);
+    if (const int failure = file.Commit(path, false, false); failure != 0) {
+        return Fail(error, failure);
     }
     if (const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);

@@ -7,6 +7,7 @@
 //     qel_crash_helper ROUND delete-folder DESCRIPTOR
 //     qel_crash_helper ROUND backup DESCRIPTOR ARCHIVE EXERCICE
 //     qel_crash_helper ROUND restore ARCHIVE DIRECTORY
+//     qel_crash_helper ROUND settings FILE N             (N writes of the system-wide settings)
 //     qel_crash_helper ROUND recover DIRECTORY...        (the leftover sweep, as the engines run it)
 //
 // A last argument --die-at-rename=K makes the process kill itself just before the rename K of
@@ -31,6 +32,7 @@
 #include "outside/rizar32/QelUnzipFolder.h"
 #include "platform/QelLeftovers.h"
 #include "platform/QelStagedReplace.h"
+#include "platform/QelSystemSettings.h"
 
 namespace {
 
@@ -82,6 +84,17 @@ int main(int argc, char** argv) {
         QelFolder folder(Chaine::FromUtf8(argv[3]).c_str());
         return folder.BackupExercice(Chaine::FromUtf8(argv[4]), Chaine(), std::atoi(argv[5]), false) == 0 ? 0
                                                                                                           : 1;
+    }
+    if (operation == "settings" && argc == 5) {
+        QelSystemSettings::SetLocation(argv[3], ::geteuid());
+        for (int i = 0; i < std::atoi(argv[4]); ++i) {
+            // Long enough that a kill meets a write under way.
+            const std::string value = std::to_string(i) + " " + std::string(16384, 'x');
+            if (!QelSystemSettings::Write("Round", Chaine::FromUtf8(value))) {
+                return 1;
+            }
+        }
+        return 0;
     }
     if (operation == "recover") {
         bool ok = true;

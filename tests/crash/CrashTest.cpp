@@ -268,6 +268,32 @@ std::vector<Operation> Operations(const Template& t) {
              return std::vector<fs::path>{round.Folder(), round.dir.Path() / "Archives"};
          }});
 
+    // Writes of the system-wide settings: the file stays whole, one of its versions, alone.
+    operations.push_back(
+        {"settings", "settings",
+         [](Round& round) {
+             fs::create_directory(round.dir.Path() / "etc");
+             std::ofstream(round.dir.Path() / "etc" / "settings.conf") << "Hosted = 1\n";
+             return std::vector<std::string>{(round.dir.Path() / "etc" / "settings.conf").string(), "40"};
+         },
+         [](const Round& round, bool finished) {
+             const Tree tree = TreeOf(round.dir.Path() / "etc");
+             ASSERT_EQ(tree.size(), 1u) << "only the settings file is left";
+             const std::string& text = tree.begin()->second;
+             const auto version = [](int i) {
+                 return "Hosted = 1\nRound = " + std::to_string(i) + " " + std::string(16384, 'x') + "\n";
+             };
+             bool known = text == "Hosted = 1\n";
+             for (int i = 0; i < 40 && !known; ++i) {
+                 known = text == version(i);
+             }
+             EXPECT_TRUE(known) << "a settings file of " << text.size() << " bytes";
+             if (finished) {
+                 EXPECT_EQ(text, version(39));
+             }
+         },
+         [](const Round& round) { return std::vector<fs::path>{round.dir.Path() / "etc"}; }});
+
     // A restore over a folder whose fiscal year 1 and descriptor changed since the backup: the
     // folder as it was, or with the backup's items.
     operations.push_back({"restore-over", "restore",
