@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -170,6 +171,48 @@ std::optional<std::string> EntryKey(std::string_view utf8Name) {
         return std::nullopt;
     }
     return Folded(std::move(*bytes));
+}
+
+namespace {
+
+// The directories this process created last, by device and inode.
+class CreatedDirectories {
+public:
+    static constexpr std::size_t kKept = 256;
+    void Add(const struct stat& status) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_kept.size() >= kKept) {
+            m_kept.pop_front();
+        }
+        m_kept.emplace_back(status.st_dev, status.st_ino);
+    }
+    bool Has(const struct stat& status) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::find(m_kept.rbegin(), m_kept.rend(), std::make_pair(status.st_dev, status.st_ino)) !=
+               m_kept.rend();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::pair<dev_t, ino_t>> m_kept;
+};
+
+CreatedDirectories& Created() {
+    static CreatedDirectories* created = new CreatedDirectories();  // used until exit
+    return *created;
+}
+
+}  // namespace
+
+bool TrustsMisses(const struct stat& status) {
+    return Created().Has(status);
+}
+
+void NoteCreated(const std::string& directory) {
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) == 0) {
+        Created().Add(status);
+    }
 }
 
 std::optional<std::vector<std::string>> Find(const struct stat& status, const std::string& key) {

@@ -28,6 +28,14 @@ std::optional<std::string> EntryKey(std::string_view utf8Name);
 // The entries of a directory (as given by `status`, taken before they were read) whose key is
 // `key`, in the order they were read; nullopt when the directory is not remembered or changed.
 std::optional<std::vector<std::string>> Find(const struct stat& status, const std::string& key);
+// Whether a name missing from the remembered names of the directory (as given by `status`) is
+// surely missing, without reading the directory again: only in a directory that this process
+// created (NoteCreated), as a copy creates its destinations, which no other program fills
+// meanwhile. Elsewhere another program may have added the name right before a change of this
+// process that was noted, and the times would not show it.
+bool TrustsMisses(const struct stat& status);
+// Notes a directory that this process has just created (native path).
+void NoteCreated(const std::string& directory);
 // Remembers the entries of `directory` read after `status` was taken.
 void Remember(const std::string& directory, const struct stat& status,
               const std::vector<std::string>& entries);

@@ -73,16 +73,17 @@ std::string FindNoCase(const std::string& directory, std::string_view name) {
         const std::string& answer = exact != names->end() ? *exact
                                     : names->empty()      ? std::string()
                                                           : names->front();
-        if (answer.empty()) {
+        if (answer.empty() && DirectoryNameCache::TrustsMisses(status)) {
             // Nothing equal ignoring case; a name that cannot be compared that way may still
             // exist exactly.
             return !DirectoryNameCache::EntryKey(name) && Exists(entryOf(name)) ? std::string(name)
                                                                                 : std::string();
         }
-        if (Exists(entryOf(answer))) {
+        if (!answer.empty() && Exists(entryOf(answer))) {
             return answer;
         }
-        // A remembered name has gone: read the directory again.
+        // A remembered name has gone, or a name missing may have come from another program:
+        // read the directory again.
     }
     QelDirectoryReader reader(path);
     if (!reader.IsOpen()) {

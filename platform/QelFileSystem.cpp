@@ -281,6 +281,7 @@ bool CreateDirectory(const Chaine& path) {
         return QelFailFromErrnoAt(errno, native, QelErrnoContext::Directory);
     }
     change.Added();
+    DirectoryNameCache::NoteCreated(native);
     return Succeed();
 }
 

@@ -3,13 +3,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "platform/DirectoryNameCache.h"
 #include "platform/NativePath.h"
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
-#include "tests/platform/ChildProcess.h"
 #include "support/TempDir.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +29,25 @@ std::string Lookup(const TempDir& dir, const char* name) {
 }
 
 }  // namespace
+
+// Another program adds a name right before this process makes a change of its own in the same
+// directory: the times after the change are this process's own, yet the name is found. (The
+// plain stream below stands for the other program: the layer does not see it.)
+TEST(NativePathNames, ANameAddedElsewhereJustBeforeAChangeHereIsFound) {
+    TempDir dir;
+    dir.Write("Shared/Acme.qel", "");
+    const std::string shared = (dir.Path() / "Shared").string();
+    NextTick();
+    EXPECT_EQ(NativePath::FindNoCase(shared, "THEIRS.DAT"), "");  // the directory is read and remembered
+    {
+        const DirectoryNameCache::Change change(shared + "/Mine.dat");
+        std::ofstream(shared + "/Theirs.dat") << "theirs";
+        std::ofstream(shared + "/Mine.dat") << "mine";
+        change.Added();
+    }
+    EXPECT_EQ(NativePath::FindNoCase(shared, "THEIRS.DAT"), "Theirs.dat");
+    EXPECT_EQ(NativePath::FindNoCase(shared, "MINE.DAT"), "Mine.dat");
+}
 
 TEST(NativePathNames, NamesCopiedInAreFoundIgnoringCaseWithoutReadingTheDirectoryAgain) {
     TempDir dir;
