@@ -247,12 +247,9 @@ bool Write(std::string_view name, const std::optional<Chaine>& value, int* error
         (me == 0 && ::fchown(file.Fd(), owner, 0) != 0) || ::fsync(file.Fd()) != 0) {
         return Fail(error, errno);
     }
-    if (const int failure = file.Commit(path, false, false); failure != 0) {
+    if (const int failure = file.Commit(path, false, QelTemporaryFile::Durability::DataAndName);
+        failure != 0) {
         return Fail(error, failure);
-    }
-    if (const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
