@@ -54,14 +54,13 @@ unsigned QelFoldersWatch::DefaultMaxWatches() {
 
 QelFoldersWatch::QelFoldersWatch(std::function<void()> wake, unsigned maxWatches)
     : m_wake(std::move(wake)), m_maxWatches(maxWatches) {
-    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_fd < 0) {
+    m_fd.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (m_fd.Get() < 0) {
         return;  // no watches here (or the user's instances are used up): refresh on request only
     }
-    m_stop = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_stop < 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    m_stop.Reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (m_stop.Get() < 0) {
+        m_fd.Reset();
         return;
     }
     m_thread = std::thread([this] { Run(); });
@@ -70,14 +69,8 @@ QelFoldersWatch::QelFoldersWatch(std::function<void()> wake, unsigned maxWatches
 QelFoldersWatch::~QelFoldersWatch() {
     if (m_thread.joinable()) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_stop, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = ::write(m_stop.Get(), &one, sizeof one);
         m_thread.join();
-    }
-    if (m_stop >= 0) {
-        ::close(m_stop);
-    }
-    if (m_fd >= 0) {
-        ::close(m_fd);  // removes every watch
     }
 }
 
@@ -120,7 +113,7 @@ void QelFoldersWatch::Watch(const std::vector<std::string>& roots,
         const bool shared = std::any_of(m_byPath.begin(), m_byPath.end(),
                                         [wd](const auto& other) { return other.second == wd; });
         if (!shared) {
-            ::inotify_rm_watch(m_fd, wd);
+            ::inotify_rm_watch(m_fd.Get(), wd);
             m_byWatch.erase(wd);
             m_roots.erase(wd);
         }
@@ -142,7 +135,7 @@ bool QelFoldersWatch::Add(const std::string& directory, bool root) {
     if (m_byWatch.size() >= m_maxWatches) {
         return false;
     }
-    const int wd = ::inotify_add_watch(m_fd, directory.c_str(), kMask);
+    const int wd = ::inotify_add_watch(m_fd.Get(), directory.c_str(), kMask);
     if (wd < 0) {
         return false;  // missing, not a directory, or the user's limit reached
     }
@@ -176,7 +169,7 @@ bool QelFoldersWatch::ReadChanges() {
     bool worth = false;
     alignas(inotify_event) char buffer[8192];
     for (;;) {
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(m_fd.Get(), buffer, sizeof buffer);
         if (n <= 0) {
             return worth;  // drained (EAGAIN) or failed
         }
@@ -195,7 +188,7 @@ bool QelFoldersWatch::ReadChanges() {
             worth = true;
             if ((event->mask & IN_MOVE_SELF) != 0) {
                 // The watch would follow the directory to wherever it went.
-                ::inotify_rm_watch(m_fd, event->wd);
+                ::inotify_rm_watch(m_fd.Get(), event->wd);
                 Remove(event->wd);
             } else if ((event->mask & IN_ISDIR) != 0 && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0 &&
                        event->len > 0 && m_roots.count(event->wd) != 0) {
@@ -215,7 +208,7 @@ bool QelFoldersWatch::ReadChanges() {
 void QelFoldersWatch::Run() {
     QelThread::SetCurrentPriority(QelThread::Priority::Lowest);
     using Clock = std::chrono::steady_clock;
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stop, POLLIN, 0}};
+    pollfd fds[2] = {{m_fd.Get(), POLLIN, 0}, {m_stop.Get(), POLLIN, 0}};
     bool pending = false;
     Clock::time_point first;
     Clock::time_point last;

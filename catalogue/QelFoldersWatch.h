@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/DescriptorIo.h"
+
 class QelFoldersWatch {
 public:
     // A catalogue takes at most 256 watches, and never more than a sixteenth of the user's limit
@@ -44,7 +46,7 @@ public:
     QelFoldersWatch& operator=(const QelFoldersWatch&) = delete;
 
     // Whether changes can be watched here at all.
-    bool IsActive() const { return m_fd >= 0; }
+    bool IsActive() const { return m_fd.Get() >= 0; }
     // Watches these directories (on-disk paths, without a trailing "/") and no others: the roots,
     // then `directories`, then the directories directly below the roots, as far as the cap
     // allows. Missing directories and repeats are skipped.
@@ -63,8 +65,8 @@ private:
 
     const std::function<void()> m_wake;
     const unsigned m_maxWatches;
-    int m_fd = -1;    // the inotify instance
-    int m_stop = -1;  // an eventfd that ends the thread
+    DescriptorIo::UniqueFd m_fd;    // the inotify instance; closing it removes every watch
+    DescriptorIo::UniqueFd m_stop;  // an eventfd that ends the thread
 
     mutable std::mutex m_lock;
     std::map<int, std::string> m_byWatch;  // watch descriptor -> directory

@@ -65,4 +65,10 @@ void UniqueFd::Reset(int fd) noexcept {
     m_fd = fd;
 }
 
+int UniqueFd::Release() noexcept {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
 }  // namespace DescriptorIo

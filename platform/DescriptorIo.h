@@ -23,6 +23,8 @@ public:
     UniqueFd& operator=(const UniqueFd&) = delete;
     int Get() const noexcept { return m_fd; }
     void Reset(int fd = -1) noexcept;
+    // Gives the descriptor up without closing it.
+    int Release() noexcept;
 
 private:
     int m_fd;

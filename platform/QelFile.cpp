@@ -140,24 +140,20 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
 }
 
 bool QelFile::Adopt(int fd, unsigned share) {
+    DescriptorIo::UniqueFd held(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return QelFailFromErrno(err);
+        return QelFailFromErrno(errno);
     }
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
-        ::close(fd);
         return QelFail(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
     }
     // A regular file: reads and writes wait for the disk as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (::flock(fd, LockFor(share) | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return QelFail(err == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : QelErrorFromErrno(err));
+        return QelFail(errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : QelErrorFromErrno(errno));
     }
-    m_fd = fd;
+    m_fd = held.Release();
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/CaseFolding.h"
+#include "platform/DescriptorIo.h"
 
 namespace QelRegistryDatabase {
 namespace {
@@ -129,12 +130,8 @@ bool PrepareFile(const std::string& file) {
             return false;
         }
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
-    return errno == EEXIST;
+    const DescriptorIo::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    return fd.Get() >= 0 || errno == EEXIST;
 }
 
 // The one connection of the process, opened at first use.
