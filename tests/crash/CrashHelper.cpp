@@ -8,6 +8,8 @@
 //     qel_crash_helper ROUND backup DESCRIPTOR ARCHIVE EXERCICE
 //     qel_crash_helper ROUND restore ARCHIVE DIRECTORY
 //     qel_crash_helper ROUND settings FILE N             (N writes of the system-wide settings)
+//     qel_crash_helper ROUND copy DESCRIPTOR DEST-DESCRIPTOR
+//     qel_crash_helper ROUND move DESCRIPTOR DEST-DESCRIPTOR
 //     qel_crash_helper ROUND recover DIRECTORY...        (the leftover sweep, as the engines run it)
 //
 // A last argument --die-at-rename=K makes the process kill itself just before the rename K of
@@ -26,7 +28,9 @@
 
 #include "folder/QelFolder.h"
 #include "foundation/PTableau.h"
+#include "operations/QelCopyFolder.h"
 #include "operations/QelDelExercices.h"
+#include "operations/QelJobDelegate.h"
 #include "outside/qeltools/QelRegKey.h"
 #include "outside/qeltools/QelRegValue.h"
 #include "outside/rizar32/QelUnzipFolder.h"
@@ -35,6 +39,18 @@
 #include "platform/QelSystemSettings.h"
 
 namespace {
+
+// A copy or move that nobody watches: no window, no cancel.
+class Unattended : public QelJobDelegate {
+public:
+    void SetRange(int, int) override {}
+    bool Progress(int, const Chaine&) override { return true; }
+    bool ShowAction(const Chaine&) override { return true; }
+    void ShowError(int code, const Chaine& file, const Chaine&) override {
+        std::fprintf(stderr, "copy: %d %s\n", code, file.ToUtf8().c_str());
+    }
+    bool IsCancelled() const override { return false; }
+};
 
 // DeleteFolder is for derived classes.
 class Deletion : public QelDelExercices {
@@ -105,6 +121,15 @@ int main(int argc, char** argv) {
                  ok;
         }
         return ok ? 0 : 1;
+    }
+    if ((operation == "copy" || operation == "move") && argc == 5) {
+        QelCopyFolder run;
+        if (!run.SetSource(QelFolder(Chaine::FromUtf8(argv[3]).c_str()), "Alpha")) {
+            return 1;
+        }
+        run.SetDest(QelFolder(Chaine::FromUtf8(argv[4]).c_str()), false, "Alpha", "");
+        Unattended delegate;
+        return (operation == "move" ? run.Move(delegate) : run.Copy(delegate)) ? 0 : 1;
     }
     if (operation == "restore" && argc == 5) {
         QelUnzipFolder restore(argv[3], argv[4], true);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "folder/QelFolder.h"
+#include "operations/QelCopyFolderRecovery.h"
 #include "outside/qeltools/QelRegKey.h"
 #include "outside/qeltools/QelRegValue.h"
 #include "platform/QelLeftovers.h"
@@ -345,6 +346,40 @@ std::vector<Operation> Operations(const Template& t) {
              ExpectReadable(garage / "Garage.qel");
          },
          [](const Round& round) { return std::vector<fs::path>{round.dir.Path() / "Garage"}; }});
+    // A copy and a move to a new folder: the source whole; the destination nothing of the
+    // run's (empty directories at most) or the whole folder.
+    for (const bool move : {false, true}) {
+        operations.push_back({move ? "move" : "copy", move ? "move" : "copy",
+                              [CopyTemplateInto](Round& round) {
+                                  CopyTemplateInto(round);
+                                  return std::vector<std::string>{
+                                      round.Descriptor().string(),
+                                      (round.dir.Path() / "Copie" / "Copie.qel").string()};
+                              },
+                              [&t, move](const Round& round, bool finished) {
+                                  const Tree source = TreeOf(round.Folder());
+                                  const Tree dest = TreeOf(round.dir.Path() / "Copie");
+                                  const bool complete = dest.count("Copie.qel") != 0 &&
+                                                        source.count("Dupont.qel") == (move ? 0 : 1);
+                                  EXPECT_TRUE(complete || !finished);
+                                  if (!complete) {
+                                      EXPECT_EQ(source, t.tree);
+                                      for (const auto& [path, contents] : dest) {
+                                          EXPECT_EQ(contents, "<dir>") << path;
+                                      }
+                                      ExpectReadable(round.Descriptor());
+                                      return;
+                                  }
+                                  EXPECT_EQ(Without(dest, "Copie.qel"), Without(t.tree, "Dupont.qel"));
+                                  if (!move) {
+                                      EXPECT_EQ(source, t.tree);
+                                  }
+                                  ExpectReadable(round.dir.Path() / "Copie" / "Copie.qel");
+                              },
+                              [](const Round& round) {
+                                  return std::vector<fs::path>{round.Folder(), round.dir.Path() / "Copie"};
+                              }});
+    }
     return operations;
 }
 
@@ -433,6 +468,10 @@ TEST(Crash, OperationsKilledAtRandomPointsLeaveNothingHalfDone) {
             std::chrono::microseconds ignored{};
             const bool finished = RunHelper(killed.number, operation.command, args, delay, ignored);
             for (const fs::path& dir : operation.swept(killed)) {
+                // A copy or move rolled back from its journal first, as the engines do.
+                const auto recovered = QelCopyFolderRecovery::Recover(dir.string());
+                EXPECT_NE(recovered.outcome, QelCopyFolderRecovery::Outcome::Damaged) << recovered.journal;
+                EXPECT_NE(recovered.outcome, QelCopyFolderRecovery::Outcome::Failed) << recovered.detail;
                 QelLeftovers::Sweep(dir.string(), true);
                 QelLeftovers::Sweep(dir.parent_path().string(), false);
             }
