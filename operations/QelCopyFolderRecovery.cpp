@@ -235,6 +235,28 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
     return true;
 }
 
+// Renames `from` to `to`; across file systems (a move to another disk), copies it under a
+// temporary name beside `to`, flushed, renames that in and then removes `from`.
+bool MoveBack(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        return true;
+    }
+    if (errno != EXDEV) {
+        return false;
+    }
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) {
+        return false;
+    }
+    std::string bytes;
+    const bool read = ReadAll(in, bytes);
+    ::close(in);
+    if (!read || !WriteBytes(to, bytes)) {
+        return false;
+    }
+    return ::unlink(from.c_str()) == 0 || errno == ENOENT;
+}
+
 // The roll-back itself; every step tests what is there, so that it can be done again.
 bool RollBack(const Plan& plan, std::string& detail) {
     bool ok = true;
@@ -252,7 +274,7 @@ bool RollBack(const Plan& plan, std::string& detail) {
         const bool atDest = f.source != f.dest && Exists(f.dest, &dst);
         if (plan.move && f.sourceExisted && !atSource && atDest) {
             MakeParents(f.source);
-            if (::rename(f.dest.c_str(), f.source.c_str()) != 0) {
+            if (!MoveBack(f.dest, f.source)) {
                 fail("cannot move back", f.dest);
                 continue;
             }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -26,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "folder/QelFolder.h"
@@ -346,21 +348,51 @@ std::vector<Operation> Operations(const Template& t) {
              ExpectReadable(garage / "Garage.qel");
          },
          [](const Round& round) { return std::vector<fs::path>{round.dir.Path() / "Garage"}; }});
-    // A copy and a move to a new folder: the source whole; the destination nothing of the
+    // A copy and a move to a new folder, and a move to another file system (a tmpfs, where
+    // the files are copied and then deleted): the source whole; the destination nothing of the
     // run's (empty directories at most) or the whole folder.
-    for (const bool move : {false, true}) {
-        operations.push_back({move ? "move" : "copy", move ? "move" : "copy",
-                              [CopyTemplateInto](Round& round) {
+    struct stat here {};
+    struct stat shm {};
+    const bool across = ::stat(t.dir.Path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 &&
+                        S_ISDIR(shm.st_mode) && here.st_dev != shm.st_dev;
+    if (!across) {
+        std::printf("the move to another file system is skipped: /dev/shm is missing or on the same one\n");
+    }
+    const auto DestOf = [](const Round& round, bool other) {
+        return other ? fs::path("/dev/shm") /
+                           ("qelcrash-" + std::to_string(::getpid()) + "-" + std::to_string(round.number)) /
+                           "Copie"
+                     : round.dir.Path() / "Copie";
+    };
+    const std::tuple<const char*, bool, bool> runs[] = {
+        {"copy", false, false}, {"move", true, false}, {"move-across", true, true}};
+    for (const auto& [name, move, other] : runs) {
+        if (other && !across) {
+            continue;
+        }
+        operations.push_back({name, move ? "move" : "copy",
+                              [CopyTemplateInto, DestOf, other = other](Round& round) {
                                   CopyTemplateInto(round);
+                                  fs::create_directories(DestOf(round, other).parent_path());
                                   return std::vector<std::string>{
                                       round.Descriptor().string(),
-                                      (round.dir.Path() / "Copie" / "Copie.qel").string()};
+                                      (DestOf(round, other) / "Copie.qel").string()};
                               },
-                              [&t, move](const Round& round, bool finished) {
+                              [&t, DestOf, move = move, other = other](const Round& round, bool finished) {
+                                  // The tmpfs directory of the round goes once it is checked.
+                                  struct Tidy {
+                                      fs::path dir;
+                                      ~Tidy() {
+                                          std::error_code ec;
+                                          if (!dir.empty()) {
+                                              fs::remove_all(dir, ec);
+                                          }
+                                      }
+                                  } tidy{other ? DestOf(round, other).parent_path() : fs::path()};
                                   const Tree source = TreeOf(round.Folder());
-                                  const Tree dest = TreeOf(round.dir.Path() / "Copie");
+                                  const Tree dest = TreeOf(DestOf(round, other));
                                   const bool complete = dest.count("Copie.qel") != 0 &&
-                                                        source.count("Dupont.qel") == (move ? 0 : 1);
+                                                        source.count("Dupont.qel") == (move ? 0u : 1u);
                                   EXPECT_TRUE(complete || !finished);
                                   if (!complete) {
                                       EXPECT_EQ(source, t.tree);
@@ -374,10 +406,10 @@ std::vector<Operation> Operations(const Template& t) {
                                   if (!move) {
                                       EXPECT_EQ(source, t.tree);
                                   }
-                                  ExpectReadable(round.dir.Path() / "Copie" / "Copie.qel");
+                                  ExpectReadable(DestOf(round, other) / "Copie.qel");
                               },
-                              [](const Round& round) {
-                                  return std::vector<fs::path>{round.Folder(), round.dir.Path() / "Copie"};
+                              [DestOf, other = other](const Round& round) {
+                                  return std::vector<fs::path>{round.Folder(), DestOf(round, other)};
                               }});
     }
     return operations;
