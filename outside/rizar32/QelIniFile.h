@@ -3,8 +3,9 @@
 //
 // The members have the forms and results of the Windows profile functions of the same names;
 // their last argument, the file name of those functions, is kept for the callers' form and is
-// ignored: the file is the one given to Open. Section and key names ignore case. How lines are
-// read and edited is told in QelIniText.h.
+// ignored: the file is the one given to Open. Section and key names ignore case, and surrounding
+// blanks of the names given are dropped (" k " finds k). How lines are read and edited is told
+// in QelIniText.h.
 //
 // The file's own rules on top of the Windows ones:
 // - A write with an empty key and an empty value empties the section (its keys and lines
@@ -13,13 +14,18 @@
 //   copies a whole section from one file to another.
 // - Open reads the whole file. A read-only open of a missing file fails but leaves an empty,
 //   readable object (every read gives its default). A writable open of a missing file succeeds
-//   when its directory exists; the file is created when something was written, at Close, as
-//   the Windows profile functions create a file at its first write.
+//   when its directory exists, and creates the file, empty, even if nothing is written.
 // - Writes stay in memory and reach the disk at Close (or in the destructor), and only when
-//   something changed: the new content goes to a temporary file in the same directory, is
-//   flushed and renamed over the old file, whose permissions it keeps. A failure leaves the old
-//   file as it was and makes Close return false. A symbolic link stays a link: the file it
-//   names is replaced.
+//   something changed. Several processes (and opens) may write one file at once and keep each
+//   other's changes: Close takes the file's replace lock (QelReplaceLock: no lock file; Windows
+//   clients of a shared drive do not see it), reads the file as it is then, applies this open's
+//   own edits to it in their order (the keys written or removed, the sections removed, emptied
+//   or copied, the lines added or removed), and writes the result; for one key the last to close
+//   wins. The new content goes to a temporary file in the same directory, is flushed and renamed
+//   over the old file, whose permissions it keeps, so that a reader sees the old file or the new
+//   one, never a torn one; a written file ends with CR LF. A failure leaves the old file as it
+//   was and makes Close return false (32 when another writer kept the lock too long). A
+//   symbolic link stays a link: the file it names is replaced.
 // - Writes refused: on a read-only or closed object, with a null section, and any text that
 //   would change the structure of the file (a line break anywhere, a "]" in a section name, a
 //   key with "=" or starting with ";" or "["). The old bytes are never touched by a refusal.

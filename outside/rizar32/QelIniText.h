@@ -19,7 +19,8 @@
 // - A new key goes right after the last key line of its section (after the header when there is
 //   none); a new section goes at the end of the file, without a blank line before it.
 // - Lines that an edit writes end with CR LF (a value replaced in place keeps its line's end); a
-//   last line without a line end gets one when it is rewritten or a line is added after it.
+//   last line without a line end gets one when it is rewritten or a line is added after it, and
+//   EndLastLine gives it one before a file is written.
 
 #include <optional>
 #include <string>

@@ -50,6 +50,20 @@ HelperProcess::~HelperProcess() {
     }
 }
 
+bool HelperProcess::ReadMore() {
+    char chunk[512];
+    for (;;) {
+        const ssize_t n = m_out >= 0 ? ::read(m_out, chunk, sizeof chunk) : 0;
+        if (n > 0) {
+            m_buffer.append(chunk, static_cast<std::size_t>(n));
+            return true;
+        }
+        if (n == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
 std::string HelperProcess::ReadLine() {
     for (;;) {
         if (const auto eol = m_buffer.find('\n'); eol != std::string::npos) {
@@ -57,30 +71,16 @@ std::string HelperProcess::ReadLine() {
             m_buffer.erase(0, eol + 1);
             return line;
         }
-        char chunk[512];
-        const ssize_t n = m_out >= 0 ? ::read(m_out, chunk, sizeof chunk) : 0;
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
+        if (!ReadMore()) {
             return std::exchange(m_buffer, std::string());
         }
-        m_buffer.append(chunk, static_cast<std::size_t>(n));
     }
 }
 
 std::string HelperProcess::ReadAll() {
-    char chunk[512];
-    for (;;) {
-        const ssize_t n = m_out >= 0 ? ::read(m_out, chunk, sizeof chunk) : 0;
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return std::exchange(m_buffer, std::string());
-        }
-        m_buffer.append(chunk, static_cast<std::size_t>(n));
+    while (ReadMore()) {
     }
+    return std::exchange(m_buffer, std::string());
 }
 
 void HelperProcess::Send(const std::string& line) {

@@ -26,6 +26,9 @@ public:
     int Wait();
 
 private:
+    // Appends what comes next of its output to the buffer; false at the end of the output.
+    bool ReadMore();
+
     int m_pid = -1;
     int m_in = -1;
     int m_out = -1;
