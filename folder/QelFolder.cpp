@@ -311,13 +311,16 @@ sDate QelFolder::GetDate(const char* key, sTime* time) const {
     return date;
 }
 
+Chaine QelFolder::DateValue(const sDate& date, const sTime& time) {
+    return Chaine::Format("%02u/%02u/%04u - %02u:%02u:%02u", unsigned{date.day}, unsigned{date.month},
+                          unsigned{date.year}, unsigned{time.hour}, unsigned{time.minute},
+                          unsigned{time.second});
+}
+
 void QelFolder::SetDate(const char* key, const sDate& date, const sTime& time) {
     const QelScopedLock lock(m_csQelFolder);
     const QelDescriptorWrite params(*this);
-    const Chaine value = Chaine::Format("%02u/%02u/%04u - %02u:%02u:%02u", unsigned{date.day},
-                                        unsigned{date.month}, unsigned{date.year}, unsigned{time.hour},
-                                        unsigned{time.minute}, unsigned{time.second});
-    params->WritePrivateProfileStringA(kGeneral, key, value);
+    params->WritePrivateProfileStringA(kGeneral, key, DateValue(date, time));
 }
 
 void QelFolder::SetDateNow(const char* key) {

@@ -98,6 +98,8 @@ public:
     void SetLastCloseDate();
     void SetLastBackupDate(const sDate& date, const sTime& time);
     void SetLastBackupDate();
+    // The stored form of such a date: "dd/mm/yyyy - hh:mm:ss".
+    static Chaine DateValue(const sDate& date, const sTime& time);
 
     // --- Company record ("Infos.btr"); the result is the record engine's status ---
     int ReadInfos(sInfos* infos) const;  // also fills in the revision-1 activity code

@@ -1,7 +1,7 @@
 #pragma once
-// Realistic folders built on disk for tests, benchmarks and the demo: a descriptor made by
-// QelFolder::Create, a company record with a name and optionally a password, and fiscal-year
-// directories holding a data dictionary.
+// Realistic folders built on disk for tests and benchmarks, by the library's QelFolderBuilder: a
+// descriptor made by QelFolder::Create, a company record with a name and optionally a password,
+// and fiscal-year directories holding a data dictionary of the entries table.
 //
 //     TempDir temp;
 //     TestFolders::FolderSpec spec;
@@ -12,41 +12,16 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "folder/builder/QelFolderBuilder.h"
 #include "foundation/Chaine.h"
 
 namespace TestFolders {
 
 // One fiscal year: {2}, {0, "2010"}, ExerciceSpec(1).WithoutDictionary(),
 // ExerciceSpec(2).InDirectory("Alpha.002").
-struct ExerciceSpec {
-    ExerciceSpec(int n = 0, Chaine displayName = Chaine())  // NOLINT(google-explicit-constructor)
-        : number(n), name(std::move(displayName)) {}
-
-    ExerciceSpec& WithoutDictionary() {
-        dictionary = false;
-        return *this;
-    }
-    ExerciceSpec& WithDictionary(Chaine fileName, std::uint32_t version = 100) {
-        dictionary = true;
-        dictionaryName = std::move(fileName);
-        dictionaryVersion = version;
-        return *this;
-    }
-    ExerciceSpec& InDirectory(Chaine directory) {
-        directoryName = std::move(directory);
-        return *this;
-    }
-
-    int number;
-    Chaine name;                            // display name in [Exercices]; empty: none (the default shows)
-    bool dictionary = true;                 // a data dictionary inside makes the directory a fiscal year
-    std::uint32_t dictionaryVersion = 100;  // shown as "1.00"
-    Chaine dictionaryName;                  // file name of the dictionary; empty: <application>.dic
-    Chaine directoryName;                   // empty: <application>.<number>
-};
+using ExerciceSpec = QelNewExercice;
 
 struct FolderSpec {
     Chaine directory;               // the folder directory (family path); missing parents are made

@@ -16,9 +16,9 @@
 #include "apps/cli/CliSecret.h"
 #include "apps/cli/CliStrings.h"
 #include "apps/samples/SampleFolders.h"
-#include "folder/QelDescriptorWrite.h"
 #include "folder/QelFolder.h"
 #include "folder/QelFolderParams.h"
+#include "folder/builder/QelFolderBuilder.h"
 #include "folder/sInfos.h"
 #include "foundation/QelPath.h"
 #include "outside/qeltools/MaintenancePassword.h"
@@ -257,31 +257,20 @@ int Create(const CliContext& context, int argc, char** argv, int first) {
         }
         undo.made.push_back(exerciceDir);
     }
-    if (folder.Create(context.shortName, static_cast<unsigned short>(major),
-                      static_cast<unsigned short>(minor), 0, country) == 0) {
-        return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
-    }
-    if (args.Has("demo")) {
-        if (!MarkDemoFolder(folder)) {
-            return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
-        }
-    }
-    if (!sharedRecord) {
-        sInfos record{};
-        std::memcpy(record.raisonSociale, company.c_str(), static_cast<std::size_t>(company.GetLength()));
-        std::memcpy(record.pays, country.c_str(), 2);
-        if (folder.CreateInfos(&record) != 0 ||
-            (!password.IsEmpty() && folder.SetPassword(CCryptPassword(password, company)) == 0)) {
-            return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(descriptor)));
-        }
-    }
-    const Chaine dictionary = context.shortName + ".dic";
+    QelNewFolder spec;
+    spec.application = context.shortName;
+    spec.raisonSociale = sharedRecord ? Chaine() : company;  // another application's record is kept
+    spec.password = password;
+    spec.country = country;
+    spec.demo = args.Has("demo");
+    spec.major = static_cast<unsigned short>(major);
+    spec.minor = static_cast<unsigned short>(minor);
     for (int n = 0; n < exercices; ++n) {
-        Chaine exerciceDir;
-        folder.GetExerciceDirPath(context.shortName, exerciceDir, n);
-        if (SampleFolders::WriteDictionary(exerciceDir, dictionary).IsEmpty()) {
-            return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(exerciceDir)));
-        }
+        spec.exercices.emplace_back(n);
+    }
+    QelFolderBuilder builder(descriptor, SampleFolders::AccountingLayout);
+    if (!builder.Build(spec)) {
+        return undo(FailResource(kFailed, CliStrings::kCreateFailed, Shown(builder.FailedPath())));
     }
     PrintResource(CliStrings::kCreated, Shown(descriptor));
     WarnIfDialogRefuses(descriptor);

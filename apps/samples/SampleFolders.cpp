@@ -1,18 +1,14 @@
 #include "apps/samples/SampleFolders.h"
 
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
 
-#include "folder/QelDescriptorWrite.h"
 #include "folder/QelFolder.h"
-#include "folder/QelFolderParams.h"
-#include "folder/sInfos.h"
+#include "folder/builder/QelFolderBuilder.h"
 #include "foundation/QelPath.h"
 #include "outside/qeldico/DDicoWriter.h"
 #include "outside/qeltools/RecurseCreateDirectory.h"
-#include "outside/rizar32/CCryptPassword.h"
 #include "platform/QelFile.h"
 #include "platform/QelPathOnDisk.h"
 
@@ -49,17 +45,18 @@ bool Fail(std::string* error, const std::string& message) {
 }
 
 // The local date and time `days` days ago.
-void DaysAgo(int days, sDate& date, sTime& time) {
+QelFolderDates::Stamp DaysAgo(int days) {
     const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
     std::tm local{};
     localtime_r(&when, &local);
-    date.day = static_cast<std::uint8_t>(local.tm_mday);
-    date.month = static_cast<std::uint8_t>(local.tm_mon + 1);
-    date.year = static_cast<std::uint16_t>(local.tm_year + 1900);
-    time = sTime{};
-    time.hour = static_cast<std::uint8_t>(local.tm_hour);
-    time.minute = static_cast<std::uint8_t>(local.tm_min);
-    time.second = static_cast<std::uint8_t>(local.tm_sec);
+    QelFolderDates::Stamp stamp{};
+    stamp.date.day = static_cast<std::uint8_t>(local.tm_mday);
+    stamp.date.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+    stamp.date.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+    stamp.time.hour = static_cast<std::uint8_t>(local.tm_hour);
+    stamp.time.minute = static_cast<std::uint8_t>(local.tm_min);
+    stamp.time.second = static_cast<std::uint8_t>(local.tm_sec);
+    return stamp;
 }
 
 bool WriteFile(const Chaine& path, const std::string& bytes) {
@@ -79,13 +76,8 @@ std::string DataBytes(unsigned seed, std::size_t size) {
     return bytes;
 }
 
-bool AddExercice(QelFolder& folder, const Definition& def, int n, std::string* error) {
-    Chaine folderDir;
-    folder.GetFolderDirPath(folderDir);
-    const Chaine dir = QelPath::Join(folderDir, Chaine(kShortName) + "." + Chaine::FromInt(n));
-    if (WriteDictionary(dir).IsEmpty()) {
-        return Fail(error, "cannot write the dictionary in " + dir.ToUtf8());
-    }
+// The data an application keeps in fiscal year n besides its dictionary.
+bool WriteData(const Chaine& dir, const Definition& def, int n, std::string* error) {
     const unsigned seed = static_cast<unsigned>(n) * 31u + static_cast<unsigned>(std::strlen(def.directory));
     const Chaine models = QelPath::Join(dir, "Modeles");
     if (!WriteFile(QelPath::Join(dir, "Ecritures.dat"), DataBytes(seed, 24 * 1024)) ||
@@ -94,26 +86,8 @@ bool AddExercice(QelFolder& folder, const Definition& def, int n, std::string* e
                    "Facture " + std::to_string(def.firstYear + n) + "\r\n")) {
         return Fail(error, "cannot write the data of " + dir.ToUtf8());
     }
-    const Chaine name = Chaine::Format("Exercice %d", def.firstYear + n);
-    if (folder.SetExerciceName(name, n) == 0) {
-        return Fail(error, "cannot name fiscal year " + std::to_string(n));
-    }
     return true;
 }
-
-bool WriteRecord(QelFolder& folder, const Definition& def, std::string* error) {
-    sInfos record{};
-    std::strncpy(record.raisonSociale, def.raisonSociale, sizeof record.raisonSociale - 1);
-    std::memcpy(record.pays, def.country, std::min<std::size_t>(std::strlen(def.country), 2));
-    if (const int status = folder.CreateInfos(&record); status != 0) {
-        return Fail(error, "cannot write the company record (status " + std::to_string(status) + ")");
-    }
-    if (*def.password != '\0' && folder.SetPassword(CCryptPassword(def.password, def.raisonSociale)) == 0) {
-        return Fail(error, "cannot set the password");
-    }
-    return true;
-}
-
 
 bool BuildOne(const Chaine& parent, const Definition& def, std::vector<Sample>& made, std::string* error) {
     const Chaine directory = QelPath::Join(parent, def.directory);
@@ -122,30 +96,33 @@ bool BuildOne(const Chaine& parent, const Definition& def, std::vector<Sample>& 
     }
     Chaine descriptor;
     QelFolder::MakeIniPath(directory, kExtension, descriptor);
-    QelFolder folder(descriptor);
-    if (folder.Create(kShortName, 1, 0, 0, def.country) == 0) {
-        return Fail(error, "cannot create " + descriptor.ToUtf8());
-    }
-    if (def.demo && !MarkDemoFolder(folder)) {
-        return Fail(error, "cannot mark the demonstration folder");
-    }
-    if (!WriteRecord(folder, def, error)) {
-        return false;
-    }
+    QelFolderBuilder builder(descriptor, AccountingLayout);
+    QelNewFolder folder;
+    folder.application = kShortName;
+    folder.raisonSociale = def.raisonSociale;
+    folder.password = def.password;
+    folder.country = def.country;
+    folder.demo = def.demo;
     for (int n = 0; n < def.exercices; ++n) {
-        if (!AddExercice(folder, def, n, error)) {
+        folder.exercices.emplace_back(n, Chaine::Format("Exercice %d", def.firstYear + n));
+        folder.exercices.back().WithDictionary(kDicoFileName, kDicoVersion);
+    }
+    QelFolderDates dates;
+    dates.lastOpen = DaysAgo(def.closeDaysAgo + 1);
+    dates.lastClose = DaysAgo(def.closeDaysAgo);
+    if (def.backupDaysAgo >= 0) {
+        dates.lastBackup = DaysAgo(def.backupDaysAgo);
+    }
+    if (!builder.Build(folder) || !builder.WriteDates(dates)) {
+        return Fail(error, builder.Error());
+    }
+    Chaine folderDir;
+    builder.Folder().GetFolderDirPath(folderDir);
+    for (int n = 0; n < def.exercices; ++n) {
+        if (!WriteData(QelPath::Join(folderDir, Chaine(kShortName) + "." + Chaine::FromInt(n)), def, n,
+                       error)) {
             return false;
         }
-    }
-    sDate date;
-    sTime time;
-    DaysAgo(def.closeDaysAgo + 1, date, time);
-    folder.SetLastOpenDate(date, time);
-    DaysAgo(def.closeDaysAgo, date, time);
-    folder.SetLastCloseDate(date, time);
-    if (def.backupDaysAgo >= 0) {
-        DaysAgo(def.backupDaysAgo, date, time);
-        folder.SetLastBackupDate(date, time);
     }
     made.push_back({descriptor, def.raisonSociale, def.password, def.exercices, def.demo});
     return true;
@@ -153,20 +130,15 @@ bool BuildOne(const Chaine& parent, const Definition& def, std::vector<Sample>& 
 
 }  // namespace
 
+void AccountingLayout(DDicoWriter& dictionary) {
+    QelFolderBuilder::EntriesLayout(dictionary);
+    dictionary.AddTable("Comptes");
+    dictionary.AddField("Numero", DDicoFormat::FieldType::Text, 12);
+    dictionary.AddField("Intitule", DDicoFormat::FieldType::Text, 48);
+}
+
 Chaine WriteDictionary(const Chaine& directory, const Chaine& fileName) {
-    DDicoWriter writer(kDicoVersion);
-    writer.AddTable("Ecritures");
-    writer.AddField("Date", DDicoFormat::FieldType::Date, 4);
-    writer.AddField("Libelle", DDicoFormat::FieldType::Text, 64);
-    writer.AddField("Montant", DDicoFormat::FieldType::Decimal, 8);
-    writer.AddTable("Comptes");
-    writer.AddField("Numero", DDicoFormat::FieldType::Text, 12);
-    writer.AddField("Intitule", DDicoFormat::FieldType::Text, 48);
-    const Chaine path = QelPath::Join(directory, fileName);
-    if (!RecurseCreateDirectory(directory) || !writer.Save(path)) {
-        return Chaine();
-    }
-    return path;
+    return QelFolderBuilder::WriteDictionary(directory, fileName, kDicoVersion, AccountingLayout);
 }
 
 std::vector<Sample> Build(const Chaine& directory, const Chaine& demoDirectory, std::string* error) {

@@ -14,6 +14,8 @@
 
 #include "foundation/Chaine.h"
 
+class DDicoWriter;
+
 namespace SampleFolders {
 
 // The application the samples belong to.
@@ -34,6 +36,9 @@ struct Sample {
 // `demoDirectory` (empty: `directory`). A sample whose directory exists already is left as it
 // is and not listed. When a folder cannot be made the list is empty and `error` tells why.
 std::vector<Sample> Build(const Chaine& directory, const Chaine& demoDirectory, std::string* error);
+
+// Adds the tables of the samples' dictionaries: the entries and the chart of accounts.
+void AccountingLayout(DDicoWriter& dictionary);
 
 // Writes an accounting data dictionary (version kDicoVersion) as `fileName` into `directory`
 // (made when missing); its path, empty on failure.
