@@ -29,8 +29,8 @@ protected:
     }
     // Runs a copy or move in a child that stops at the n-th step of the file layer: killed there
     // (kill), or held there until released (hold). Null when the run had fewer steps.
-    std::unique_ptr<ChildProcess> StopAt(bool move, int n, bool kill) {
-        auto child = std::make_unique<ChildProcess>([this, move, n, kill](ChildProcess& self) {
+    std::unique_ptr<ChildProcess> StopAt(bool move, int n, bool kill, bool overwrite = false) {
+        auto child = std::make_unique<ChildProcess>([this, move, n, kill, overwrite](ChildProcess& self) {
             std::mutex mutex;
             int steps = 0;
             QelFileFault::Set([&](QelFileFault::Step, const Chaine&) -> unsigned {
@@ -44,7 +44,7 @@ protected:
                 }
                 return 0;
             });
-            Run(m_source, NewDescriptor("Beta"), move);
+            Run(m_source, NewDescriptor("Beta"), move, overwrite);
             return 7;  // the run ended before step n
         });
         return child;
@@ -96,6 +96,35 @@ TEST_F(RecoveryTest, AKilledRunIsRolledBackWhateverStepItDiedAt) {
             EXPECT_EQ(QelCopyFolderRecovery::Recover(Native(m_temp.Family("Acme/")).string()).outcome,
                       Outcome::Nothing);
             fs::remove_all(Dir("Beta"));
+        }
+    }
+}
+
+// Over an existing folder, every file it replaced comes back from where the run put it aside.
+TEST_F(RecoveryTest, AKilledOverwriteGivesTheDestinationBackAsItWas) {
+    Folder("Beta", "Beta", "qbe", "Other company");
+    m_temp.Write("Beta/Beta.2/data.dat", "the destination's own");
+    const Tree dest = Snapshot(Dir("Beta"));
+    for (const bool move : {false, true}) {
+        for (int n = 1;; n += 2) {
+            SCOPED_TRACE((move ? "move, killed at step " : "copy, killed at step ") + std::to_string(n));
+            auto child = StopAt(move, n, true, true);
+            if (child->Wait() == 7) {
+                break;
+            }
+            const auto result = QelCopyFolderRecovery::Recover(Native(m_temp.Family("Beta/")).string());
+            ASSERT_NE(result.outcome, Outcome::Failed) << result.detail;
+            ASSERT_NE(result.outcome, Outcome::Damaged);
+            const Tree source = Snapshot(Dir("Acme"));
+            const Tree now = Snapshot(Dir("Beta"));
+            if (result.outcome == Outcome::Nothing && (source != m_before || now != dest)) {
+                // Killed after its commit: the destination holds the source's files.
+                ASSERT_EQ(now.at("Beta.2/data.dat"), m_before.at("Alpha.2/data.dat"));
+                ASSERT_EQ(now.at("Beta.2/DATA.dat"), m_before.at("Alpha.2/DATA.dat"));
+                break;
+            }
+            ASSERT_EQ(source, m_before);
+            ASSERT_EQ(now, dest);
         }
     }
 }
