@@ -87,15 +87,18 @@ struct QelDynFolders::CRefresh {
 
 namespace {
 
+using CatalogueOwner = std::unique_ptr<QelDynFolders>;
+
 // Key (ignoring case) -> catalogue; owns the catalogues.
-class DynFoldersAsso : public FDictionnaryNoCase<QelDynFolders*> {
+class DynFoldersAsso : public FDictionnaryNoCase<CatalogueOwner> {
 public:
     DynFoldersAsso() = default;
     DynFoldersAsso(const DynFoldersAsso&) = delete;
     DynFoldersAsso& operator=(const DynFoldersAsso&) = delete;
+    // The catalogues go one by one in key order, as DeleteDefaults destroys them.
     ~DynFoldersAsso() {
-        for (const auto& [key, catalogue] : *this) {
-            delete catalogue;
+        for (int i = 0; i < GetSize(); ++i) {
+            GetValueAt(i).reset();
         }
     }
 };
@@ -137,14 +140,13 @@ public:
         if (GetCatalogueHook() == &g_hook) {
             SetCatalogueHook(nullptr);
         }
-        DynFoldersAsso* table = nullptr;
+        std::unique_ptr<DynFoldersAsso> table;
         m_slot.Lock();
         if (m_slot.GetRefCount() == 1) {
-            table = static_cast<DynFoldersAsso*>(m_slot.GetObject());
+            table.reset(static_cast<DynFoldersAsso*>(m_slot.GetObject()));
             m_slot.SetObject(nullptr);
         }
         m_slot.Unlock();
-        delete table;
     }
 
     QelProcessSingleton& Slot() { return m_slot; }
@@ -190,32 +192,42 @@ private:
     QelProcessSingleton& m_slot;
 };
 
-// Every registered catalogue in key order; with take, the table is emptied.
-std::vector<QelDynFolders*> Registered(bool take) {
+// Every registered catalogue in key order.
+std::vector<QelDynFolders*> Registered() {
     std::vector<QelDynFolders*> catalogues;
     TableLock lock;
     for (const auto& [key, catalogue] : lock.Table()) {
         if (catalogue != nullptr) {
-            catalogues.push_back(catalogue);
+            catalogues.push_back(catalogue.get());
         }
-    }
-    if (take) {
-        lock.Table().RemoveAll();
     }
     return catalogues;
 }
 
-// Puts catalogue under key and gives back what was there (null when nothing was).
-QelDynFolders* Store(const Chaine& key, QelDynFolders* catalogue) {
+// Takes every registered catalogue out of the table, in key order.
+std::vector<CatalogueOwner> TakeRegistered() {
+    std::vector<CatalogueOwner> catalogues;
     TableLock lock;
-    QelDynFolders* previous = nullptr;
-    if (QelDynFolders** there = lock.Table().FindValue(key)) {
-        previous = *there;
-        *there = catalogue;
-    } else {
-        lock.Table().Add(key, catalogue);
+    DynFoldersAsso& table = lock.Table();
+    for (int i = 0; i < table.GetSize(); ++i) {
+        if (table.GetValueAt(i) != nullptr) {
+            catalogues.push_back(std::move(table.GetValueAt(i)));
+        }
     }
-    return previous;
+    table.RemoveAll();
+    return catalogues;
+}
+
+// Puts catalogue under key and gives back what was there (null when nothing was), to be
+// destroyed once the table is unlocked.
+CatalogueOwner Store(const Chaine& key, CatalogueOwner catalogue) {
+    TableLock lock;
+    if (CatalogueOwner* there = lock.Table().FindValue(key)) {
+        std::swap(*there, catalogue);
+        return catalogue;
+    }
+    lock.Table().Add(key, std::move(catalogue));
+    return nullptr;
 }
 
 }  // namespace
@@ -266,7 +278,7 @@ void QelDynFolders::StopThread() {
 }
 
 void QelDynFolders::StopThreadsAtExit() {
-    for (QelDynFolders* catalogue : Registered(false)) {
+    for (QelDynFolders* catalogue : Registered()) {
         catalogue->StopThread();
     }
 }
@@ -422,33 +434,30 @@ void QelDynFolders::SetObserver(QelRefreshObserver* observer) {
 
 QelDynFolders* QelDynFolders::Find(const Chaine& key) {
     TableLock lock;
-    QelDynFolders* const* found = std::as_const(lock.Table()).FindValue(key);
-    return found != nullptr ? *found : nullptr;
+    const CatalogueOwner* found = std::as_const(lock.Table()).FindValue(key);
+    return found != nullptr ? found->get() : nullptr;
 }
 
 QelDynFolders& QelDynFolders::Default(const Chaine& key) {
     if (QelDynFolders* found = Find(key)) {
         return *found;
     }
-    // A catalogue of no application: empty, suspended, without recent list.
-    auto* placeholder = new QelDynFolders(CApplications(), false, Chaine(), Chaine());
-    QelDynFolders* registered = placeholder;
-    {
-        TableLock lock;
-        DynFoldersAsso& table = lock.Table();
-        QelDynFolders** there = table.FindValue(key);
-        if (there != nullptr && *there != nullptr) {
-            registered = *there;  // registered meanwhile by another thread
-        } else if (there != nullptr) {
-            *there = placeholder;
-        } else {
-            table.Add(key, placeholder);
-        }
+    // A catalogue of no application: empty, suspended, without recent list. Destroyed, when
+    // another thread registered one meanwhile, once the table is unlocked.
+    CatalogueOwner placeholder(new QelDynFolders(CApplications(), false, Chaine(), Chaine()));
+    TableLock lock;
+    DynFoldersAsso& table = lock.Table();
+    CatalogueOwner* there = table.FindValue(key);
+    if (there != nullptr && *there != nullptr) {
+        return **there;  // registered meanwhile by another thread
     }
-    if (registered != placeholder) {
-        delete placeholder;
+    QelDynFolders& registered = *placeholder;
+    if (there != nullptr) {
+        *there = std::move(placeholder);
+    } else {
+        table.Add(key, std::move(placeholder));
     }
-    return *registered;
+    return registered;
 }
 
 void QelDynFolders::SetDefaultParams(const Chaine& shortName, const Chaine& fileExtension,
@@ -462,19 +471,20 @@ void QelDynFolders::SetDefaultParams(const Chaine& shortName, const Chaine& file
 void QelDynFolders::SetDefaultParams(const Chaine& key, const CApplications& applications, bool usesExercices,
                                      const Chaine& dicoFileName) {
     // The earlier catalogue saves its recent list before the new one loads it.
-    delete Store(key, nullptr);
-    delete Store(key, new QelDynFolders(applications, usesExercices, dicoFileName, Chaine()));
+    Store(key, nullptr).reset();
+    Store(key, CatalogueOwner(new QelDynFolders(applications, usesExercices, dicoFileName, Chaine())))
+        .reset();
     SetCatalogueHook(&g_hook);
 }
 
 void QelDynFolders::ResumeDefaults() {
-    for (QelDynFolders* catalogue : Registered(false)) {
+    for (QelDynFolders* catalogue : Registered()) {
         catalogue->Resume();
     }
 }
 
 void QelDynFolders::DeleteDefaults() {
-    for (QelDynFolders* catalogue : Registered(true)) {
-        delete catalogue;
+    for (CatalogueOwner& catalogue : TakeRegistered()) {
+        catalogue.reset();
     }
 }
