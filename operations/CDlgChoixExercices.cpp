@@ -23,26 +23,31 @@ bool CDlgChoixExercices::OnInitDialog() {
     return true;
 }
 
-void CDlgChoixExercices::FillList() {
-    if (m_pFolder == nullptr || m_pFolder->GetExercicesCount(m_ShortName) == 0) {
-        return;
-    }
+void CDlgChoixExercices::ForEachExercice(const QelFolder& folder, const Chaine& shortName,
+                                         const std::function<void(unsigned int, const Chaine&)>& visit) {
+    const int count = folder.GetExercicesCount(shortName);
     // A counted fiscal year whose directory does not carry its plain number (Alpha.002) is never
     // found by number: the scan stops at the limit the catalogue uses instead of running on.
     int found = 0;
-    for (int n = 0; n <= QelFoldersArray::Entry::kExerciceScanLimit; ++n) {
+    for (int n = 0; found < count && n <= QelFoldersArray::Entry::kExerciceScanLimit; ++n) {
         Chaine name;
-        if (m_pFolder->GetExerciceName(name, n) != 0) {
-            const int index = m_ListExercices.AddString(name);
-            if (index != LB_ERR) {
-                m_ListExercices.SetItemData(index, static_cast<DWORD_PTR>(n));
-            }
+        if (folder.GetExerciceName(name, n) != 0) {
+            visit(static_cast<unsigned int>(n), name);
             ++found;
         }
-        if (found >= m_pFolder->GetExercicesCount(m_ShortName)) {
-            break;
-        }
     }
+}
+
+void CDlgChoixExercices::FillList() {
+    if (m_pFolder == nullptr) {
+        return;
+    }
+    ForEachExercice(*m_pFolder, m_ShortName, [this](unsigned int n, const Chaine& name) {
+        const int index = m_ListExercices.AddString(name);
+        if (index != LB_ERR) {
+            m_ListExercices.SetItemData(index, static_cast<DWORD_PTR>(n));
+        }
+    });
 }
 
 void CDlgChoixExercices::OnOK() {

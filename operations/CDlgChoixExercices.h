@@ -8,6 +8,8 @@
 //     CDlgChoixExercices dlg(&folder, "Alpha", nullptr);
 //     if (dlg.DoModal() == IDOK && !dlg.m_SelectedExercices.IsEmpty()) { ... }
 
+#include <functional>
+
 #include "foundation/Chaine.h"
 #include "foundation/PTableau.h"
 #include "platform/window/CCheckListBox.h"
@@ -22,6 +24,11 @@ public:
 
     CDlgChoixExercices(const QelFolder* folder, const Chaine& shortName, CWnd* parent = nullptr);
 
+    // Each fiscal year of the short name that the list offers, by number, with its display
+    // name: looked for among the numbers 0 to 999 until as many were found as the folder counts.
+    static void ForEachExercice(const QelFolder& folder, const Chaine& shortName,
+                                const std::function<void(unsigned int, const Chaine&)>& visit);
+
     // The fiscal-year numbers ticked when OK was pressed, in list order.
     PTableau<unsigned int> m_SelectedExercices;
 
@@ -32,8 +39,7 @@ protected:
     // Collects the ticked items (the indeterminate state does not count), then ends with IDOK.
     void OnOK() override;
 
-    // One item per fiscal year of the short name, looked for among the numbers 0 to 999 until
-    // as many were found as the folder counts.
+    // One item per fiscal year of ForEachExercice.
     void FillList();
 
     CCheckListBox m_ListExercices;

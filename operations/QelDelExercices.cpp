@@ -5,8 +5,9 @@
 #include "folder/QelFolder.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelPath.h"
-#include "operations/CDlgChoixExercices.h"
 #include "operations/QelCopyFolderRecovery.h"
+#include "operations/QelDelDelegate.h"
+#include "operations/QelDelWindowDelegate.h"
 #include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/CCryptPassword.h"
 #include "outside/rizar32/FileIterator.h"
@@ -16,8 +17,6 @@
 #include "platform/QelLeftovers.h"
 #include "platform/QelPathOnDisk.h"
 #include "platform/QelRecycleBin.h"
-#include "platform/window/QelMessageBox.h"
-#include "ui/QelFolderPasswordDlg.h"
 
 namespace {
 
@@ -49,6 +48,11 @@ _DeletionType QelDelExercices::OnDeleteExercice(unsigned int) const {
 }
 
 _DeletionType QelDelExercices::Delete() const {
+    QelDelWindowDelegate delegate;
+    return Delete(delegate);
+}
+
+_DeletionType QelDelExercices::Delete(QelDelDelegate& delegate) const {
     if (m_pFolder == nullptr) {
         return DeletionError;
     }
@@ -62,11 +66,11 @@ _DeletionType QelDelExercices::Delete() const {
         case Outcome::RolledBack:
             break;
         case Outcome::Alive:
-            Report(DeletionInUse);
+            Report(DeletionInUse, delegate);
             return DeletionInUse;
         case Outcome::Damaged:
         case Outcome::Failed:
-            Report(DeletionError);
+            Report(DeletionError, delegate);
             return DeletionError;
     }
     Chaine raisonSociale;
@@ -78,60 +82,60 @@ _DeletionType QelDelExercices::Delete() const {
         if (m_pFolder->GetPassword(password) == 0) {
             return DeletionError;
         }
-        if (password.Exists() != 0) {
-            QelFolderPasswordDlg dlg(nullptr, kIdsPasswordPrompt);
-            dlg.m_password = password;
-            if (dlg.DoModal() != IDOK) {
-                return DeletionNone;
-            }
+        if (password.Exists() != 0 && !delegate.AskPassword(password, kIdsPasswordPrompt)) {
+            return DeletionNone;
         }
     }
+    m_pProgress = &delegate;
+    const _DeletionType result = Choose(delegate);
+    m_pProgress = nullptr;
+    if (!m_sSpecialFile.IsEmpty()) {
+        const Chaine file = m_sSpecialFile;
+        m_sSpecialFile.Empty();
+        delegate.ShowError(QelDelDelegate::kFailed, file, Chaine::FormatResource(kIdsSpecialFile, file));
+        return DeletionError;
+    }
+    Report(result, delegate);
+    return result;
+}
 
+_DeletionType QelDelExercices::Choose(QelDelDelegate& delegate) const {
     const Chaine shortName = ShortName();
+    Chaine raisonSociale;
+    Chaine folderDir;
+    m_pFolder->GetRaisonSociale(raisonSociale);
     m_pFolder->GetFolderDirPath(folderDir);
-    _DeletionType result = DeletionNone;
     if (m_pFolder->GetExercicesCount(shortName) == 1) {
         const Chaine question =
             Chaine::FormatResource(kIdsConfirmFolder, raisonSociale, QelPath::ForDisplay(folderDir));
         if (!EnsureAloneInFolder()) {
-            result = DeletionInUse;
-        } else if (Confirm(question)) {
-            result = DeleteFolder();
+            return DeletionInUse;
         }
-    } else {
-        CDlgChoixExercices dlg(m_pFolder, shortName, nullptr);
-        if (dlg.DoModal() == IDOK) {
-            // The dialog may have stayed open for a while: name and place as they are now.
-            m_pFolder->GetRaisonSociale(raisonSociale);
-            m_pFolder->GetFolderDirPath(folderDir);
-            const Chaine question =
-                Chaine::FormatResource(kIdsConfirmExercices, raisonSociale, QelPath::ForDisplay(folderDir));
-            const PTableau<unsigned int>& selected = dlg.m_SelectedExercices;
-            if (selected.IsEmpty()) {
-                result = DeletionNone;
-            } else if (!EnsureAloneInExercices(selected)) {
-                result = DeletionInUse;
-            } else if (Confirm(question)) {
-                result = selected.GetSize() == m_pFolder->GetExercicesCount(shortName)
-                             ? DeleteFolder()
-                             : DeleteExercices(selected);
-            }
-        }
+        return delegate.Confirm(question) ? DeleteFolder() : DeletionNone;
     }
-    if (!m_sSpecialFile.IsEmpty()) {
-        QelMessageBox(Chaine::FormatResource(kIdsSpecialFile, m_sSpecialFile), MB_OK | MB_ICONERROR);
-        m_sSpecialFile.Empty();
-        return DeletionError;
+    PTableau<unsigned int> selected;
+    if (!delegate.ChooseExercices(*m_pFolder, shortName, selected)) {
+        return DeletionNone;
     }
-    Report(result);
-    return result;
+    // The choice may have taken a while: name and place as they are now.
+    m_pFolder->GetRaisonSociale(raisonSociale);
+    m_pFolder->GetFolderDirPath(folderDir);
+    const Chaine question =
+        Chaine::FormatResource(kIdsConfirmExercices, raisonSociale, QelPath::ForDisplay(folderDir));
+    if (selected.IsEmpty()) {
+        return DeletionNone;
+    }
+    if (!EnsureAloneInExercices(selected)) {
+        return DeletionInUse;
+    }
+    if (!delegate.Confirm(question)) {
+        return DeletionNone;
+    }
+    return selected.GetSize() == m_pFolder->GetExercicesCount(shortName) ? DeleteFolder()
+                                                                          : DeleteExercices(selected);
 }
 
-bool QelDelExercices::Confirm(const Chaine& text) {
-    return QelMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-void QelDelExercices::Report(_DeletionType result) {
+void QelDelExercices::Report(_DeletionType result, QelDelDelegate& delegate) {
     if (result == DeletionFolder || result == DeletionExercices) {
         // A catalogue the application never registered would find nothing on disk anyway: none
         // is made just for this request.
@@ -141,19 +145,37 @@ void QelDelExercices::Report(_DeletionType result) {
     }
     switch (result) {
         case DeletionFolder:
-            QelMessageBox(kIdsFolderDeleted, MB_OK | MB_ICONINFORMATION);
+            delegate.ShowDone(Chaine::Load(kIdsFolderDeleted));
             break;
         case DeletionExercices:
-            QelMessageBox(kIdsExercicesDeleted, MB_OK | MB_ICONINFORMATION);
+            delegate.ShowDone(Chaine::Load(kIdsExercicesDeleted));
             break;
         case DeletionInUse:
-            QelMessageBox(kIdsInUse, MB_OK | MB_ICONWARNING);
+            delegate.ShowError(QelDelDelegate::kInUse, Chaine(), Chaine::Load(kIdsInUse));
             break;
         case DeletionError:
-            QelMessageBox(kIdsDeletionError, MB_OK | MB_ICONERROR);
+            delegate.ShowError(QelDelDelegate::kFailed, Chaine(), Chaine::Load(kIdsDeletionError));
             break;
         case DeletionNone:
             break;
+    }
+}
+
+void QelDelExercices::ReportRange(int count) const {
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetRange(0, count);
+    }
+}
+
+void QelDelExercices::ReportAction(const Chaine& path) const {
+    if (m_pProgress != nullptr) {
+        m_pProgress->ShowAction(QelPath::ForDisplay(path));
+    }
+}
+
+void QelDelExercices::ReportDone(int done) const {
+    if (m_pProgress != nullptr) {
+        m_pProgress->Progress(done, Chaine());
     }
 }
 
@@ -170,7 +192,10 @@ _DeletionType QelDelExercices::DeleteFolder() const {
         // A descriptor at the root of a drive: the root itself is never deleted.
         result = DeletionError;
     } else if (CanDeleteAll()) {
+        ReportRange(1);
+        ReportAction(parent);
         result = DeleteElement(parent, false) ? DeletionFolder : DeletionError;
+        ReportDone(1);
     } else {
         // Another application lives in this directory: only this application's fiscal years and
         // descriptor go; the company record and the other application's files stay.
@@ -204,10 +229,15 @@ _DeletionType QelDelExercices::DeleteExercices(const PTableau<unsigned int>& exe
     QelLeftovers::SweepFolder(ParentDirectory());
     _DeletionType result = DeletionExercices;
     const Chaine shortName = ShortName();
+    ReportRange(exercices.GetSize());
+    int done = 0;
     for (const unsigned int n : exercices) {
-        if (!DeleteElement(ExerciceDirectory(shortName, n), false)) {
+        const Chaine directory = ExerciceDirectory(shortName, n);
+        ReportAction(directory);
+        if (!DeleteElement(directory, false)) {
             result = DeletionError;
         }
+        ReportDone(++done);
         if (OnDeleteExercice(n) == DeletionError) {
             result = DeletionError;
         }

@@ -5,7 +5,9 @@
 // Delete is the interactive entry point: it asks for the folder's password (not in hosted mode),
 // lets the user tick fiscal years when the folder has other than exactly one, refuses while a file
 // of what would go is held open elsewhere, asks for confirmation, deletes, tells the outcome and
-// asks the running application's catalogue to refresh. DeleteExercices deletes without asking.
+// asks the running application's catalogue to refresh. It asks and tells through a delegate
+// (QelDelDelegate): Delete() gives the applications' dialogs and message boxes
+// (QelDelWindowDelegate). DeleteExercices deletes without asking.
 //
 // A folder directory may hold the folders of several applications (one descriptor each, one
 // shared company record): deleting the folder of one application removes the directory only
@@ -16,12 +18,14 @@
 // result of DeletionError from either makes the deletion's result DeletionError.
 //
 // The object holds only the folder pointer (not owned; the folder must outlive it). It runs on
-// the user-interface thread: Delete shows modal dialogs and message boxes.
+// the thread of its delegate: Delete() shows modal dialogs and message boxes.
 
 #include "foundation/Chaine.h"
 #include "foundation/PTableau.h"
 
+class QelDelDelegate;
 class QelFolder;
+class QelJobDelegate;
 
 enum _DeletionType {
     DeletionNone = 0,       // nothing deleted: cancelled, answered No, or nothing chosen
@@ -45,6 +49,8 @@ public:
     // folder that a crash interrupted is rolled back first (one still running elsewhere:
     // DeletionInUse; a journal that cannot be rolled back: DeletionError).
     _DeletionType Delete() const;
+    // The same, asking and telling through `delegate`.
+    _DeletionType Delete(QelDelDelegate& delegate) const;
     // Moves the directories of the listed fiscal years to the trash, in list order; one that
     // fails does not stop the others. No dialog, no in-use test; the descriptor is not edited.
     // An empty list gives DeletionExercices.
@@ -79,11 +85,17 @@ private:
     Chaine ParentDirectory() const;
     // <parent directory>\<short name>.<n>
     Chaine ExerciceDirectory(const Chaine& shortName, unsigned int exercice) const;
-    // The confirmation question, Yes/No.
-    static bool Confirm(const Chaine& text);
+    // The choice, the in-use test and the confirmation, then the deletion.
+    _DeletionType Choose(QelDelDelegate& delegate) const;
     // The outcome message (and the catalogue refresh after a deletion).
-    static void Report(_DeletionType result);
+    static void Report(_DeletionType result, QelDelDelegate& delegate);
+    // To the running Delete's delegate: how many elements go to the trash, the one about to go,
+    // how many went.
+    void ReportRange(int count) const;
+    void ReportAction(const Chaine& path) const;
+    void ReportDone(int done) const;
 
     const QelFolder* m_pFolder;
+    mutable QelJobDelegate* m_pProgress = nullptr;  // the delegate of the running Delete
     mutable Chaine m_sSpecialFile;  // met by EnsureAloneInDirectory, told by Delete
 };

@@ -9,8 +9,6 @@
 #include "apps/cli/CliOutput.h"
 #include "apps/cli/CliSecret.h"
 #include "apps/cli/CliStrings.h"
-#include "operations/CDlgChoixExercices.h"
-#include "platform/window/CCheckListBox.h"
 #include "platform/window/CDialog.h"
 #include "platform/window/CEdit.h"
 
@@ -97,22 +95,41 @@ int CliPrompter::MessageBox(const Chaine& text, const Chaine&, UINT type) {
     if (m_cancelling) {
         return yes;  // the confirmation of the cancel that Ctrl-C asked for
     }
-    std::fprintf(stderr, "%s", CliOutput::OneLine(text).ToUtf8().c_str());
-    if (m_assumeYes) {
+    return AskYesNo(text, m_assumeYes) ? yes : no;
+}
+
+bool CliPrompter::AskYesNo(const Chaine& question, bool assumeYes) {
+    std::fprintf(stderr, "%s", CliOutput::OneLine(question).ToUtf8().c_str());
+    if (assumeYes) {
         std::fprintf(stderr, " %s\n", Chaine::Load(CliStrings::kAnswerYes).ToUtf8().c_str());
-        return yes;
+        return true;
     }
     std::fprintf(stderr, " %s ", Chaine::Load(CliStrings::kAskYesNo).ToUtf8().c_str());
     std::fflush(stderr);
     Chaine answer;
-    return ReadAnswer(answer) && IsYes(answer) ? yes : no;
+    return ReadAnswer(answer) && IsYes(answer);
+}
+
+bool CliPrompter::AskSecret(const Chaine& prompt, const std::function<bool(const Chaine&)>& accept) {
+    for (int attempt = 0; attempt < kPasswordTries; ++attempt) {
+        Chaine typed;
+        if (!CliSecret::Read(prompt, typed)) {
+            return false;
+        }
+        if (accept(typed)) {
+            return true;
+        }
+        CliOutput::FailResource(CliOutput::kNo, CliStrings::kWrongPassword);
+        if (!CliSecret::Interactive()) {
+            return false;  // a script gets one try: a wrong line would be taken for the next answer
+        }
+    }
+    return false;
 }
 
 void CliPrompter::RunModal(CDialog& dialog) {
     if (PasswordField(dialog) != nullptr) {
         AskPassword(dialog);
-    } else if (dialog.GetTemplateId() == CDlgChoixExercices::IDD) {
-        TickExercices(dialog);
     } else {
         m_terminal.RunModal(dialog);
     }
@@ -121,36 +138,14 @@ void CliPrompter::RunModal(CDialog& dialog) {
 void CliPrompter::AskPassword(CDialog& dialog) {
     CEdit* field = PasswordField(dialog);
     const Chaine prompt = PromptOf(dialog);
-    for (int attempt = 0; attempt < kPasswordTries && !dialog.IsEnded(); ++attempt) {
-        Chaine typed;
-        if (!CliSecret::Read(prompt.IsEmpty() ? Chaine::Load(CliStrings::kPasswordPrompt) : prompt, typed)) {
-            break;
-        }
+    AskSecret(prompt.IsEmpty() ? Chaine::Load(CliStrings::kPasswordPrompt) : prompt, [&](const Chaine& typed) {
         field->UserSetText(typed);
         dialog.ClickButton(IDOK);
-        if (!dialog.IsEnded()) {
-            CliOutput::FailResource(CliOutput::kNo, CliStrings::kWrongPassword);
-            if (!CliSecret::Interactive()) {
-                break;  // a script gets one try: a wrong line would be taken for the next answer
-            }
-        }
-    }
+        return dialog.IsEnded();
+    });
     if (!dialog.IsEnded()) {
         dialog.EndDialog(IDCANCEL);
     }
-}
-
-void CliPrompter::TickExercices(CDialog& dialog) {
-    auto* list = dynamic_cast<CCheckListBox*>(dialog.GetDlgItem(CDlgChoixExercices::kIdcExercices));
-    if (list == nullptr) {
-        dialog.EndDialog(IDCANCEL);
-        return;
-    }
-    for (int i = 0; i < list->GetCount(); ++i) {
-        const int n = static_cast<int>(list->GetItemData(i));
-        list->UserSetCheck(i, m_exercices.empty() || m_exercices.count(n) != 0 ? 1 : 0);
-    }
-    dialog.ClickButton(IDOK);
 }
 
 void CliPrompter::Pump(CDialog& dialog) {

@@ -4,11 +4,11 @@
 // Message boxes print their text as one line (information on standard output, the rest on
 // standard error); questions are asked at the terminal, or answered yes with --yes. Password
 // dialogs (folder password, maintenance password) read the secret from the terminal without echo,
-// or from standard input, three tries at most. The fiscal-year choice ticks the fiscal years the
-// command names. Ctrl-C, once the interrupt handler is installed, cancels a pumped dialog, and
-// its engine undoes what it did. (Copies and moves report to CliCopyDelegate instead.)
+// or from standard input, three tries at most. Ctrl-C, once the interrupt handler is installed,
+// cancels a pumped dialog, and its engine undoes what it did. (Copies and moves report to
+// CliCopyDelegate, deletions to CliDeleteDelegate instead.)
 
-#include <set>
+#include <functional>
 
 #include "platform/window/Prompter.h"
 #include "platform/window/TerminalPrompter.h"
@@ -19,14 +19,19 @@ public:
 
     // Questions are answered yes without asking.
     void SetAssumeYes(bool yes) { m_assumeYes = yes; }
-    // The fiscal years ticked in the fiscal-year choice (empty: all of them).
-    void SetExercices(std::set<int> exercices) { m_exercices = std::move(exercices); }
 
     // Ctrl-C (SIGINT), SIGTERM and SIGHUP stop a running copy or move, which is undone, instead of
     // ending the process, from now on.
     static void CatchInterrupt();
     // Whether one of those signals came since CatchInterrupt.
     static bool Interrupted();
+
+    // A question on one line of standard error, answered at the terminal (or yes without asking
+    // when `assumeYes`); true for yes.
+    static bool AskYesNo(const Chaine& question, bool assumeYes);
+    // Reads a secret after `prompt` until `accept` takes it: three tries at the terminal, one
+    // from a script; each refusal is said. False when none was accepted.
+    static bool AskSecret(const Chaine& prompt, const std::function<bool(const Chaine&)>& accept);
 
     // Whether a message box with the error or warning icon was shown.
     bool ShowedError() const { return m_showedError; }
@@ -37,10 +42,8 @@ public:
 
 private:
     void AskPassword(CDialog& dialog);
-    void TickExercices(CDialog& dialog);
 
     TerminalPrompter m_terminal;
-    std::set<int> m_exercices;
     bool m_assumeYes = false;
     bool m_cancelling = false;
     bool m_showedError = false;

@@ -1,5 +1,5 @@
-// Copy, move and deletion of folders, through the library's engines and their dialogs (the
-// progress window and the confirmations are the terminal's here).
+// Copy, move and deletion of folders, through the library's engines and the terminal's
+// delegates (progress, questions, errors).
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -9,6 +9,7 @@
 #include "apps/cli/CliArgs.h"
 #include "apps/cli/CliCommands.h"
 #include "apps/cli/CliCopyDelegate.h"
+#include "apps/cli/CliDeleteDelegate.h"
 #include "apps/cli/CliOutput.h"
 #include "apps/cli/CliProgress.h"
 #include "apps/cli/CliStrings.h"
@@ -205,10 +206,9 @@ int Delete(const CliContext& context, int argc, char** argv, int first) {
             }
         }
     }
-    context.prompter->SetAssumeYes(args.Has("yes"));
-    context.prompter->SetExercices(exercices);
+    CliDeleteDelegate delegate(args.Has("yes"), std::move(exercices));
     const QelDelExercices deletion(&folder);
-    switch (deletion.Delete()) {
+    switch (deletion.Delete(delegate)) {
         case DeletionFolder:
         case DeletionExercices:
             return kOk;  // the outcome message was printed
@@ -222,7 +222,7 @@ int Delete(const CliContext& context, int argc, char** argv, int first) {
     if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
         return inUse;
     }
-    if (!context.prompter->ShowedError()) {
+    if (!delegate.ShowedError()) {
         return InfosReadFailure(folder);
     }
     return kFailed;
