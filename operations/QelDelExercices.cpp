@@ -132,7 +132,7 @@ _DeletionType QelDelExercices::Choose(QelDelDelegate& delegate) const {
         return DeletionNone;
     }
     return selected.GetSize() == m_pFolder->GetExercicesCount(shortName) ? DeleteFolder()
-                                                                          : DeleteExercices(selected);
+                                                                         : DeleteExercices(selected);
 }
 
 void QelDelExercices::Report(_DeletionType result, QelDelDelegate& delegate) {

@@ -97,5 +97,5 @@ private:
 
     const QelFolder* m_pFolder;
     mutable QelJobDelegate* m_pProgress = nullptr;  // the delegate of the running Delete
-    mutable Chaine m_sSpecialFile;  // met by EnsureAloneInDirectory, told by Delete
+    mutable Chaine m_sSpecialFile;                  // met by EnsureAloneInDirectory, told by Delete
 };

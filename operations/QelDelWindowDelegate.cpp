@@ -1,8 +1,8 @@
 #include "operations/QelDelWindowDelegate.h"
 
 #include "operations/CDlgChoixExercices.h"
+#include "password/QelFolderPasswordDlg.h"
 #include "platform/window/QelMessageBox.h"
-#include "ui/QelFolderPasswordDlg.h"
 
 void QelDelWindowDelegate::ShowError(int code, const Chaine&, const Chaine& description) {
     QelMessageBox(description, MB_OK | (code == kInUse ? MB_ICONWARNING : MB_ICONERROR));

@@ -11,7 +11,7 @@
 #include "platform/QelPathOnDisk.h"
 #include "platform/window/QelMessageBox.h"
 #include "ui/PathCharacterCheck.h"
-#include "ui/QelFolderPasswordDlg.h"
+#include "password/QelFolderPasswordDlg.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "operations/CDlgChoixExercices.h"
 #include "outside/qeltools/MaintenancePassword.h"
 #include "outside/rizar32/CCryptPassword.h"
-#include "ui/QelFolderPasswordDlg.h"
+#include "password/QelFolderPasswordDlg.h"
 
 CliDeleteDelegate::CliDeleteDelegate(bool assumeYes, std::set<int> exercices)
     : m_exercices(std::move(exercices)), m_assumeYes(assumeYes) {}
@@ -21,7 +21,8 @@ bool CliDeleteDelegate::Confirm(const Chaine& question) {
 
 bool CliDeleteDelegate::AskPassword(const CCryptPassword& password, unsigned promptId) {
     return CliPrompter::AskSecret(Chaine::Load(promptId), [&password](const Chaine& typed) {
-        return password.Is(typed) || IsValidMaintenancePassword(typed, QelFolderPasswordDlg::kMaintenancePurpose);
+        return password.Is(typed) ||
+               IsValidMaintenancePassword(typed, QelFolderPasswordDlg::kMaintenancePurpose);
     });
 }
 

@@ -138,11 +138,12 @@ void CliPrompter::RunModal(CDialog& dialog) {
 void CliPrompter::AskPassword(CDialog& dialog) {
     CEdit* field = PasswordField(dialog);
     const Chaine prompt = PromptOf(dialog);
-    AskSecret(prompt.IsEmpty() ? Chaine::Load(CliStrings::kPasswordPrompt) : prompt, [&](const Chaine& typed) {
-        field->UserSetText(typed);
-        dialog.ClickButton(IDOK);
-        return dialog.IsEnded();
-    });
+    AskSecret(prompt.IsEmpty() ? Chaine::Load(CliStrings::kPasswordPrompt) : prompt,
+              [&](const Chaine& typed) {
+                  field->UserSetText(typed);
+                  dialog.ClickButton(IDOK);
+                  return dialog.IsEnded();
+              });
     if (!dialog.IsEnded()) {
         dialog.EndDialog(IDCANCEL);
     }

@@ -25,7 +25,7 @@
 #include "outside/rizar32/CCryptPassword.h"
 #include "outside/rizar32/CQelKey.h"
 #include "platform/QelPathOnDisk.h"
-#include "ui/QelFolderPasswordDlg.h"
+#include "password/QelFolderPasswordDlg.h"
 
 using namespace CliOutput;
 

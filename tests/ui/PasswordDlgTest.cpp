@@ -11,7 +11,7 @@
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/ScriptedPrompter.h"
 #include "tests/catalogue/CatalogueFixture.h"
-#include "ui/QelFolderPasswordDlg.h"
+#include "password/QelFolderPasswordDlg.h"
 
 namespace {
 

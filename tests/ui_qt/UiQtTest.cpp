@@ -26,7 +26,7 @@
 #include "ui/QelFolderCombo.h"
 #include "ui/QelFolderComboEx.h"
 #include "ui/QelFolderListBox.h"
-#include "ui/QelFolderPasswordDlg.h"
+#include "password/QelFolderPasswordDlg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/QelFolderPasswordDlg.h"
+#include "password/QelFolderPasswordDlg.h"
 
 #include "outside/qeltools/MaintenancePassword.h"
 #include "outside/qeltools/QelOperatingSystem.h"
