@@ -41,11 +41,10 @@ public:
     }
     // The job goes on only once the user has shown that they know `password` (the secret and the
     // text it is bound to, the folder's company name); `promptId`, a string resource, says why it
-    // is asked. The
-    // delegate checks what is typed (a maintenance password for lost folder passwords stands in
-    // for it) and lets the user try again as it sees fit; true once an answer was right, false
-    // when the user gave up. The typed text never reaches the job. A delegate that cannot ask
-    // answers false.
+    // is asked. The delegate checks what is typed (a maintenance password for lost folder
+    // passwords stands in for it) and lets the user try again as it sees fit; true once an answer
+    // was right, false when the user gave up. The typed text never reaches the job. A delegate
+    // that cannot ask answers false.
     virtual bool AskPassword(const CCryptPassword& password, unsigned promptId) {
         (void)password;
         (void)promptId;
