@@ -83,7 +83,6 @@ int CliPrompter::MessageBox(const Chaine& text, const Chaine&, UINT type) {
     const UINT buttons = type & MB_TYPEMASK;
     if (buttons == MB_OK) {
         if (icon == MB_ICONERROR || icon == MB_ICONWARNING) {
-            m_showedError = true;
             CliOutput::Fail(CliOutput::kFailed, CliOutput::Shown(text));  // paths with "/" here
         } else {
             CliOutput::Print(CliOutput::OneLine(text));
@@ -95,7 +94,7 @@ int CliPrompter::MessageBox(const Chaine& text, const Chaine&, UINT type) {
     if (m_cancelling) {
         return yes;  // the confirmation of the cancel that Ctrl-C asked for
     }
-    return AskYesNo(text, m_assumeYes) ? yes : no;
+    return AskYesNo(text, false) ? yes : no;
 }
 
 bool CliPrompter::AskYesNo(const Chaine& question, bool assumeYes) {

@@ -2,7 +2,7 @@
 // CliPrompter: the user of the library's dialogs and message boxes in the command-line tool.
 //
 // Message boxes print their text as one line (information on standard output, the rest on
-// standard error); questions are asked at the terminal, or answered yes with --yes. Password
+// standard error); questions are asked at the terminal. Password
 // dialogs (folder password, maintenance password) read the secret from the terminal without echo,
 // or from standard input, three tries at most. Ctrl-C, once the interrupt handler is installed,
 // cancels a pumped dialog, and its engine undoes what it did. (Copies and moves report to
@@ -17,9 +17,6 @@ class CliPrompter : public Prompter {
 public:
     CliPrompter();
 
-    // Questions are answered yes without asking.
-    void SetAssumeYes(bool yes) { m_assumeYes = yes; }
-
     // Ctrl-C (SIGINT), SIGTERM and SIGHUP stop a running copy or move, which is undone, instead of
     // ending the process, from now on.
     static void CatchInterrupt();
@@ -33,8 +30,6 @@ public:
     // from a script; each refusal is said. False when none was accepted.
     static bool AskSecret(const Chaine& prompt, const std::function<bool(const Chaine&)>& accept);
 
-    // Whether a message box with the error or warning icon was shown.
-    bool ShowedError() const { return m_showedError; }
     int MessageBox(const Chaine& text, const Chaine& caption, UINT type) override;
     void RunModal(CDialog& dialog) override;
     void Pump(CDialog& dialog) override;
@@ -44,7 +39,5 @@ private:
     void AskPassword(CDialog& dialog);
 
     TerminalPrompter m_terminal;
-    bool m_assumeYes = false;
     bool m_cancelling = false;
-    bool m_showedError = false;
 };
