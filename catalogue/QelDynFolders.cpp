@@ -11,6 +11,7 @@
 #include "catalogue/QelFoldersBrowser.h"
 #include "catalogue/QelFoldersMRU.h"
 #include "catalogue/QelFoldersWatch.h"
+#include "catalogue/QelRef.h"
 #include "catalogue/QelRefreshObserver.h"
 #include "folder/QelFolder.h"
 #include "folder/QelFolderCatalogueHook.h"
@@ -107,23 +108,22 @@ public:
 class CatalogueHook final : public QelFolderCatalogueHook {
 public:
     void RaisonSocialeChanged(const QelFolder& folder, const Chaine& raisonSociale) override {
-        if (QelFoldersArray::Entry* entry = EntryOf(folder)) {
+        if (const QelRef entry = EntryOf(folder)) {
             entry->SetRaisonSociale(raisonSociale, true);
-            entry->Release();
         }
     }
     void ExerciceNameChanged(const QelFolder& folder, int exercice, const Chaine& name) override {
-        if (QelFoldersArray::Entry* entry = EntryOf(folder)) {
+        if (const QelRef entry = EntryOf(folder)) {
             entry->SetExerciceName(exercice, name);
-            entry->Release();
         }
     }
 
 private:
     // Only a registered catalogue learns of the write: a folder write never registers one.
-    static QelFoldersArray::Entry* EntryOf(const QelFolder& folder) {
+    static QelRef<QelFoldersArray::Entry> EntryOf(const QelFolder& folder) {
         QelDynFolders* catalogue = QelDynFolders::Find(QelAppVariables::ShortName());
-        return catalogue != nullptr ? catalogue->AddEntry(folder) : nullptr;
+        return QelRef<QelFoldersArray::Entry>::Adopt(catalogue != nullptr ? catalogue->AddEntry(folder)
+                                                                          : nullptr);
     }
 };
 
