@@ -10,7 +10,9 @@
 #include <system_error>
 
 #include "platform/LastError.h"
+#include "platform/NativePath.h"
 #include "platform/NativeStat.h"
+#include "platform/QelDirectoryWalk.h"
 #include "platform/QelFile.h"
 
 namespace QelRecycleBin {
@@ -51,21 +53,20 @@ bool MoveToTrash(const std::string& native) {
     return true;
 }
 
-// True when some file of the tree is held exclusively by an open through the layer.
-bool AnyInUse(const std::filesystem::path& root) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, ec))) {
-        return std::filesystem::is_regular_file(std::filesystem::symlink_status(root, ec)) &&
-               QelFile::IsInUse(Chaine::FromUtf8(root.native()));
+// Whether some file of the tree is held exclusively by an open through the layer; false with the
+// last error set when a directory of the tree cannot be listed, since nothing can then be said.
+bool AnyInUse(const std::string& root, bool& inUse) {
+    inUse = false;
+    struct stat st {};
+    if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        inUse = S_ISREG(st.st_mode) && QelFile::IsInUse(NativePath::FromNativeName(root));
+        return true;
     }
-    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (it->is_regular_file(ec) && !it->is_symlink(ec) &&
-            QelFile::IsInUse(Chaine::FromUtf8(it->path().native()))) {
-            return true;
-        }
-    }
-    return false;
+    QelDirectoryWalk walk;
+    return walk.Run(root, [&inUse](const QelDirectoryWalk::Entry& entry) {
+        inUse = entry.type == DT_REG && QelFile::IsInUse(NativePath::FromNativeName(entry.path));
+        return inUse ? QelDirectoryWalk::Stop : QelDirectoryWalk::Continue;
+    });
 }
 
 bool DeleteTree(const std::string& native) {
@@ -86,7 +87,11 @@ bool Delete(const Chaine& path, bool permanent) {
         return false;
     }
     // Files in use stop the deletion before anything goes, so that a folder is not half deleted.
-    if (AnyInUse(native)) {
+    bool inUse = false;
+    if (!AnyInUse(native, inUse)) {
+        return false;
+    }
+    if (inUse) {
         return QelFail(ERROR_SHARING_VIOLATION);
     }
     if (!(permanent ? DeleteTree(native) : MoveToTrash(native))) {

@@ -11,7 +11,7 @@ namespace QelRecycleBin {
 // nothing is deleted and the call fails with the last error set (5, or 2/3 for a missing path).
 // With permanent the item is deleted at once instead (a tree with everything in it). Either way
 // a file of the item held exclusively by another open stops the deletion with 32 before
-// anything is deleted.
+// anything is deleted, and so does a directory of the item that cannot be listed (its error).
 bool Delete(const Chaine& path, bool permanent);
 
 }  // namespace QelRecycleBin

@@ -16,6 +16,7 @@
 #include "foundation/CaseFolding.h"
 #include "outside/rizar32/QelBackupManifest.h"
 #include "platform/NativePath.h"
+#include "platform/QelDirectoryWalk.h"
 #include "platform/QelFile.h"
 #include "platform/QelLeftovers.h"
 #include "platform/QelStagedReplace.h"
@@ -146,18 +147,29 @@ fs::path OnDisk(const fs::path& path) {
 }
 
 // The first file below (or at) path that an open through the layer holds, shared or exclusive
-// (the record engine holds a record file shared while it is open); empty when none.
+// (the record engine holds a record file shared while it is open); empty when none. A directory
+// below it that cannot be listed counts as in use (it is named), since what it holds is unknown.
 std::string FileInUse(const fs::path& path) {
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) {
-        return QelFile::IsOpenAnywhere(NativePath::FromNative(path.string())) ? path.string() : std::string();
+        return QelFile::IsOpenAnywhere(NativePath::FromNativeName(path.string())) ? path.string()
+                                                                                  : std::string();
     }
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file() && QelFile::IsOpenAnywhere(NativePath::FromNative(it->path().string()))) {
-            return it->path().string();
-        }
+    if (!fs::is_directory(path, ec)) {
+        return std::string();
     }
-    return std::string();
+    std::string inUse;
+    QelDirectoryWalk walk;
+    if (!walk.Run(path.string(), [&inUse](const QelDirectoryWalk::Entry& entry) {
+            if (entry.type == DT_REG && QelFile::IsOpenAnywhere(NativePath::FromNativeName(entry.path))) {
+                inUse = entry.path;
+                return QelDirectoryWalk::Stop;
+            }
+            return QelDirectoryWalk::Continue;
+        })) {
+        return walk.FailedPath();
+    }
+    return inUse;
 }
 
 // Extracts the entries aside and puts the items in place all together: into the existing

@@ -18,6 +18,7 @@
 #include "platform/DescriptorIo.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/QelDirectoryWalk.h"
 #include "platform/QelFile.h"
 #include "platform/QelLeftovers.h"
 #include "platform/QelTemporaryFile.h"
@@ -42,34 +43,28 @@ bool IsDirectory(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
-// The fiscal year's directory and everything below it, names sorted; false when a directory
-// cannot be read.
-bool CollectTree(const fs::path& root, const std::string& rootName, std::vector<Item>& items) {
+// The fiscal year's directory and everything below it, names sorted; false (with the directory in
+// `failed`) when a directory cannot be listed.
+bool CollectTree(const fs::path& root, const std::string& rootName, std::vector<Item>& items,
+                 std::string& failed) {
     items.push_back({rootName + "/", {}});
-    std::error_code error;
-    fs::recursive_directory_iterator it(root, error);
-    const fs::recursive_directory_iterator end;
-    for (; !error && it != end; it.increment(error)) {
-        const fs::path& path = it->path();
-        if (QelLeftovers::IsTemporaryName(path.filename().string())) {
-            it.disable_recursion_pending();  // another process's work in progress, no part of the folder
-            continue;
+    QelDirectoryWalk walk;
+    const bool whole = walk.Run(root.string(), [&](const QelDirectoryWalk::Entry& entry) {
+        if (QelLeftovers::IsTemporaryName(std::string(entry.name))) {
+            return QelDirectoryWalk::Skip;  // another process's work in progress, no part of the folder
         }
-        const std::string name = rootName + "/" + path.lexically_relative(root).generic_string();
-        std::error_code statError;
-        const fs::file_status own = it->symlink_status(statError);
-        if (statError) {
-            return false;
-        }
-        if (fs::is_directory(own)) {
+        const std::string name = rootName + "/" + std::string(entry.relative);
+        if (entry.type == DT_DIR) {
             items.push_back({name + "/", {}});
-        } else if (fs::is_regular_file(own) || (fs::is_symlink(own) && IsRegularFile(path))) {
-            items.push_back({name, path.string()});
+        } else if (entry.type == DT_REG || (entry.type == DT_LNK && IsRegularFile(fs::path(entry.path)))) {
+            items.emplace_back(Item{name, std::string(entry.path)});
         }
-        // Links to directories are not entered (the iterator does not follow them); other kinds
-        // of entries (sockets, devices, dangling links) hold no data to keep.
-    }
-    if (error) {
+        // Links to directories are not entered; other kinds of entries (sockets, devices, dangling
+        // links) hold no data to keep.
+        return QelDirectoryWalk::Continue;
+    });
+    if (!whole) {
+        failed = walk.FailedPath();
         return false;
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.name < b.name; });
@@ -164,7 +159,8 @@ private:
             }
             case ZIP_SOURCE_COMMIT_WRITE: {
                 const int error =
-                    m_file ? m_file->Commit(m_target, false, QelTemporaryFile::Durability::DataAndName) : EBADF;
+                    m_file ? m_file->Commit(m_target, false, QelTemporaryFile::Durability::DataAndName)
+                           : EBADF;
                 m_file.reset();
                 return error != 0 ? Fail(ZIP_ER_RENAME, error) : 0;
             }
@@ -224,6 +220,7 @@ int QelZipFolder::Check() const {
 }
 
 int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
+    m_failedPath.Empty();
     if (const int check = Check(); check != kOk) {
         return check;
     }
@@ -257,7 +254,8 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
 
     const std::string mainName = mainFile.filename().string();
     std::vector<Item> items = {{mainName, mainFile.string()}, {infosName, (folder / infosName).string()}};
-    if (!CollectTree(folder / exerciceDir, exerciceDir, items)) {
+    if (std::string failed; !CollectTree(folder / exerciceDir, exerciceDir, items, failed)) {
+        m_failedPath = NativePath::FromNativeName(failed);
         return kReadFailed;
     }
 
@@ -284,6 +282,7 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
         if (!items[i].source.empty() &&
             !held[i].OpenExistingNative(items[i].source, QelFile::GenericRead,
                                         QelFile::ShareRead | QelFile::ShareWrite)) {
+            m_failedPath = NativePath::FromNativeName(items[i].source);
             return QelGetLastError() == ERROR_SHARING_VIOLATION ? kInUse : kReadFailed;
         }
     }

@@ -72,6 +72,10 @@ public:
     // the main file). 0 on success, else one of the codes above.
     int Zip(const Chaine& archivePath, const Chaine& source) const;
 
+    // After Zip gave kReadFailed or kInUse: the directory that could not be listed or the file that
+    // could not be opened, when known (the last error tells why); empty otherwise.
+    const Chaine& GetFailedPath() const { return m_failedPath; }
+
     // The data fields, set directly by the caller.
     int m_exercice = -1;         // the fiscal year's number
     bool m_demo = false;         // a demonstration folder
@@ -85,4 +89,5 @@ private:
     Chaine m_mainFile;
     Chaine m_shortName;
     Progress m_progress;
+    mutable Chaine m_failedPath;
 };

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "platform/LastError.h"
+#include "platform/NativePath.h"
 #include "platform/QelFile.h"
+#include "platform/QelFileFault.h"
 #include "platform/QelRecycleBin.h"
 #include "support/TempDir.h"
 
@@ -126,4 +128,33 @@ TEST_F(RecycleBin, PermanentDeletionRemovesTheTreeUnlessAFileIsInUse) {
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(QelRecycleBin::Delete(Chaine::FromUtf8(folder.string()), true));
     EXPECT_EQ(QelGetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// Nothing of a tree goes while the check for files in use cannot see all of it: a file in use
+// under a name in no encoding is found, and a directory that cannot be listed stops the deletion
+// with its error.
+TEST_F(RecycleBin, DeletionStopsUnlessTheWholeTreeIsSeenFree) {
+    const fs::path folder = Work("unseen") / "Acme";
+    const fs::path odd = folder / "Alpha.0" / "latin1-\xE9t\xE9.btr";
+    WriteFile(odd, "x");
+    WriteFile(folder / "Alpha.1/data.btr", "y");
+    {
+        QelFile held;
+        ASSERT_TRUE(held.OpenExistingNative(odd.string(), QelFile::GenericRead, QelFile::ShareNone));
+        EXPECT_FALSE(QelRecycleBin::Delete(Chaine::FromUtf8(folder.string()), true));
+        EXPECT_EQ(QelGetLastError(), ERROR_SHARING_VIOLATION);
+    }
+    const Chaine refused = NativePath::FromNativeName((folder / "Alpha.1").string());
+    QelFileFault::Set([refused](QelFileFault::Step step, const Chaine& path) {
+        return step == QelFileFault::Step::List && path == refused ? ERROR_ACCESS_DENIED : 0u;
+    });
+    for (const bool permanent : {true, false}) {
+        EXPECT_FALSE(QelRecycleBin::Delete(Chaine::FromUtf8(folder.string()), permanent)) << permanent;
+        EXPECT_EQ(QelGetLastError(), ERROR_ACCESS_DENIED) << permanent;
+    }
+    QelFileFault::Set(nullptr);
+    EXPECT_TRUE(fs::exists(odd));
+    EXPECT_TRUE(fs::exists(folder / "Alpha.1/data.btr"));
+    ASSERT_TRUE(QelRecycleBin::Delete(Chaine::FromUtf8(folder.string()), true));
+    EXPECT_FALSE(fs::exists(folder));
 }

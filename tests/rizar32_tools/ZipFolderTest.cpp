@@ -7,6 +7,9 @@
 #include <string>
 
 #include "outside/rizar32/QelZipFolder.h"
+#include "platform/LastError.h"
+#include "platform/NativePath.h"
+#include "platform/QelFileFault.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -190,6 +193,25 @@ TEST_F(ZipFolderTest, FailuresLeaveAnExistingArchiveAsItWas) {
         files += entry.is_regular_file() ? 1 : 0;
     }
     EXPECT_EQ(files, 1);
+}
+
+// A directory of the fiscal year that cannot be listed is never passed over: the backup fails,
+// naming it, and the earlier archive stays.
+TEST_F(ZipFolderTest, ADirectoryThatCannotBeListedFailsTheBackupWithItsPath) {
+    m_dir.Write("old.zip", "previous backup");
+    const Chaine refused = NativePath::FromNativeName((m_dir.Path() / "Acme/Alpha.3/Sub").string());
+    QelFileFault::Set([refused](QelFileFault::Step step, const Chaine& path) {
+        return step == QelFileFault::Step::List && path == refused ? ERROR_IO_DEVICE : 0u;
+    });
+    const int result = m_zip.Zip(m_dir.Family("old.zip"), "");
+    QelFileFault::Set(nullptr);
+    EXPECT_EQ(result, QelZipFolder::kReadFailed);
+    EXPECT_EQ(m_zip.GetFailedPath(), refused);
+    EXPECT_EQ(QelGetLastError(), ERROR_IO_DEVICE);
+    EXPECT_EQ(m_dir.Read("old.zip"), "previous backup");
+
+    EXPECT_EQ(m_zip.Zip(m_dir.Family("old.zip"), ""), QelZipFolder::kOk);
+    EXPECT_TRUE(m_zip.GetFailedPath().IsEmpty());
 }
 
 TEST_F(ZipFolderTest, ReportsPlacesItCannotUse) {
