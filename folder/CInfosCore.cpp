@@ -55,7 +55,7 @@ CInfosCore::~CInfosCore() {
     }
 }
 
-void CInfosCore::Open() {
+void CInfosCore::Open(sInfos* first, std::uint32_t* firstLength) {
     if (m_open) {
         return;
     }
@@ -77,9 +77,13 @@ void CInfosCore::Open() {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(m_access == Access::ReadOnly ? 1000 : 5000);
     auto pause = std::chrono::microseconds(100);
+    int firstStatus = B_NO_ERROR;
     for (;;) {
         std::memset(m_posBlock, 0, sizeof m_posBlock);
-        m_lastStatus = BTRV(B_OPEN, m_posBlock, owner, &length, key.bytes, mode);
+        m_lastStatus = first != nullptr
+                           ? BtrOpenStepFirst(m_posBlock, key.bytes, static_cast<signed char>(mode), first,
+                                              firstLength, &firstStatus)
+                           : BTRV(B_OPEN, m_posBlock, owner, &length, key.bytes, mode);
         if (m_lastStatus != B_FILE_IN_USE || std::chrono::steady_clock::now() >= deadline) {
             break;
         }
@@ -87,6 +91,9 @@ void CInfosCore::Open() {
         pause = std::min(pause * 2, std::chrono::microseconds(2000));
     }
     m_open = m_lastStatus == B_NO_ERROR;
+    if (m_open && first != nullptr) {
+        m_lastStatus = firstStatus;
+    }
 }
 
 int CInfosCore::Create(const sInfos* infos) {
@@ -104,13 +111,15 @@ int CInfosCore::Create(const sInfos* infos) {
 }
 
 int CInfosCore::Read(sInfos* infos) {
-    Open();
-    if (!m_open) {
-        return m_lastStatus;
-    }
-    std::uint16_t length = sizeof(sInfos);
+    std::uint32_t length = sizeof(sInfos);
     ZeroKey zero;
-    m_lastStatus = BTRV(B_STEP_FIRST, m_posBlock, infos, &length, zero.bytes, -1);
+    if (!m_open) {
+        Open(infos, &length);  // the open's reading of the file gives the record
+    } else {
+        std::uint16_t stepLength = sizeof(sInfos);
+        m_lastStatus = BTRV(B_STEP_FIRST, m_posBlock, infos, &stepLength, zero.bytes, -1);
+        length = stepLength;
+    }
     if (m_lastStatus != B_NO_ERROR) {
         return m_lastStatus;
     }
@@ -121,8 +130,8 @@ int CInfosCore::Read(sInfos* infos) {
     }
     if (m_access != Access::ReadOnly && LacksActiviteRev1(*infos)) {
         std::memcpy(infos->codeActiviteRev1, infos->codeActivite, sInfos::kActiviteLength + 1);
-        length = sizeof(sInfos);
-        BTRV(B_UPDATE, m_posBlock, infos, &length, zero.bytes, -1);
+        std::uint16_t updateLength = sizeof(sInfos);
+        BTRV(B_UPDATE, m_posBlock, infos, &updateLength, zero.bytes, -1);
     }
     return B_NO_ERROR;
 }

@@ -4,6 +4,8 @@
 // Lives for one QelFolder member call: it opens the file at its first operation and closes it in
 // its destructor. Results are the engine's status codes (0 = success).
 
+#include <cstdint>
+
 #include "foundation/Chaine.h"
 
 struct sInfos;
@@ -36,7 +38,9 @@ public:
     bool IsOpen() const { return m_open; }
 
 private:
-    void Open();
+    // With `first`, the open's reading of the file gives the first record, and the last status
+    // is that of the record's read once the file is open.
+    void Open(sInfos* first = nullptr, std::uint32_t* firstLength = nullptr);
 
     unsigned char m_posBlock[128] = {};  // the engine's handle of the open file
     Chaine m_path;

@@ -1,12 +1,14 @@
 #include "outside/btrieve/BtrFile.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 #include "outside/btrieve/BtrFaults.h"
 #include "outside/btrieve/Btrieve.h"
@@ -130,27 +132,22 @@ std::vector<std::uint8_t> NewFileImage(unsigned recordLength, unsigned pageSize,
 }  // namespace
 
 // The open file as the reader's page source, for one operation. Its first pages (control
-// records, allocation table and, in a small file, its data) come with one read.
+// records, allocation table and, in a small file, its data) come with one read, which also
+// tells the size of a file shorter than them.
 class BtrFile::Source : public BtrPageSource {
 public:
     explicit Source(QelFile& file) : m_file(file) {}
     std::int64_t Size() override {
         if (m_size < 0) {
-            m_size = m_file.Size();
+            ReadPrefix();
+            m_size = m_prefixLength < kPrefixSize ? static_cast<std::int64_t>(m_prefixLength) : m_file.Size();
         }
         return m_size;
     }
     bool ReadAt(void* buffer, std::size_t size, std::int64_t offset) override {
-        if (!m_prefixRead) {
-            m_prefixRead = true;
-            const std::int64_t fileSize = Size();
-            m_prefix.resize(
-                fileSize > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(fileSize, kPrefixSize)) : 0);
-            const long long got = m_file.ReadAt(m_prefix.data(), m_prefix.size(), 0);
-            m_prefix.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        }
-        if (offset >= 0 && static_cast<std::uint64_t>(offset) + size <= m_prefix.size()) {
-            std::memcpy(buffer, m_prefix.data() + offset, size);
+        ReadPrefix();
+        if (offset >= 0 && static_cast<std::uint64_t>(offset) + size <= m_prefixLength) {
+            std::memcpy(buffer, m_prefix.get() + offset, size);
             return true;
         }
         return m_file.ReadAt(buffer, size, offset) == static_cast<long long>(size);
@@ -158,10 +155,30 @@ public:
 
 private:
     static constexpr std::size_t kPrefixSize = 4 * kMaxPageSize;
+
+    void ReadPrefix() {
+        if (m_prefix) {
+            return;
+        }
+        m_prefix.reset(new std::uint8_t[kPrefixSize]);
+        // One read of a regular file returns what it holds up to the size asked: a shorter
+        // read ends at the end of the file.
+        ssize_t got;
+        do {
+            got = ::pread(m_file.Descriptor(), m_prefix.get(), kPrefixSize, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            m_prefixLength = 0;
+            m_size = m_file.Size();  // the reads will tell the failure
+        } else {
+            m_prefixLength = static_cast<std::size_t>(got);
+        }
+    }
+
     QelFile& m_file;
     std::int64_t m_size = -1;
-    bool m_prefixRead = false;
-    std::vector<std::uint8_t> m_prefix;
+    std::unique_ptr<std::uint8_t[]> m_prefix;
+    std::size_t m_prefixLength = 0;
 };
 
 // A byte-range lock over the whole file for one operation: shared to read, exclusive to write.
@@ -262,24 +279,25 @@ int BtrFile::Create(const Chaine& path, const std::uint8_t* block, std::uint32_t
     return B_NO_ERROR;
 }
 
-int BtrFile::Open(const Chaine& path, Mode mode) {
+int BtrFile::Open(const Chaine& path, Mode mode, FirstRecord* first) {
     Close();
     if (path.IsEmpty()) {
         return B_INVALID_FILENAME;
     }
     const unsigned share = mode == Mode::Exclusive ? QelFile::ShareNone : kSharedOpen;
-    if (!m_file.Open(path, QelFile::GenericReadWrite, share, QelFile::Disposition::OpenExisting)) {
+    const unsigned access = mode == Mode::ReadOnly ? QelFile::GenericRead : QelFile::GenericReadWrite;
+    // The read-only mode opens for reading only, and refuses every write itself too.
+    bool readOnly = mode == Mode::ReadOnly;
+    if (!m_file.Open(path, access, share, QelFile::Disposition::OpenExisting)) {
         // A file that may not be written, or that lies on a read-only file system, is read.
         const unsigned error = QelGetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) ||
+        if (readOnly || (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) ||
             !m_file.Open(path, QelFile::GenericRead, share, QelFile::Disposition::OpenExisting)) {
             return OpenStatus(QelGetLastError());
         }
-        m_readOnly = true;
+        readOnly = true;
     }
-    // The read-only mode opens the file as the others do, so that a special file is told apart
-    // the same way, and refuses every write itself.
-    m_readOnly = m_readOnly || mode == Mode::ReadOnly;
+    m_readOnly = readOnly;
     // A file the engine cannot read is refused at once, and nothing is ever written to it.
     const RangeLock lock(m_file.Descriptor(), false);
     Source source(m_file);
@@ -287,6 +305,9 @@ int BtrFile::Open(const Chaine& path, Mode mode) {
     if (const int status = state.Load(source); status != B_NO_ERROR) {
         Close();
         return status;
+    }
+    if (first != nullptr) {
+        first->status = StepFirstIn(source, state, first->buffer, first->length);
     }
     return B_NO_ERROR;
 }
@@ -308,6 +329,10 @@ int BtrFile::StepFirst(void* buffer, std::uint32_t& length) {
     if (const int status = state.Load(source); status != B_NO_ERROR) {
         return status;
     }
+    return StepFirstIn(source, state, buffer, length);
+}
+
+int BtrFile::StepFirstIn(Source& source, const BtrReader& state, void* buffer, std::uint32_t& length) {
     std::vector<std::uint8_t> record;
     BtrReader::Position position;
     if (const int status = state.StepFirst(source, record, position); status != B_NO_ERROR) {

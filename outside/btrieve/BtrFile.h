@@ -21,6 +21,7 @@
 
 #include "foundation/Chaine.h"
 #include "outside/btrieve/BtrReader.h"
+#include "outside/btrieve/Btrieve.h"
 #include "platform/QelFile.h"
 
 class BtrFile {
@@ -45,7 +46,16 @@ public:
         return keyNumber == -2 ? Mode::ReadOnly : keyNumber == -4 ? Mode::Exclusive : Mode::Normal;
     }
 
-    int Open(const Chaine& path, Mode mode = Mode::Normal);
+    // A Step First that Open runs under its own lock and reading of the file, so that the first
+    // record costs no second reading: `buffer` and `length` as for StepFirst; `status` is its
+    // status once the open worked.
+    struct FirstRecord {
+        void* buffer;
+        std::uint32_t length;
+        int status = B_FILE_NOT_OPEN;
+    };
+
+    int Open(const Chaine& path, Mode mode = Mode::Normal, FirstRecord* first = nullptr);
     void Close();
 
     // The first record: `length` in is the buffer's size, out the record's length.
@@ -58,6 +68,7 @@ private:
     class Source;
     class RangeLock;
 
+    int StepFirstIn(Source& source, const BtrReader& state, void* buffer, std::uint32_t& length);
     // Status 3 for a closed file, 2 after a simulated crash, else 0.
     int Usable() const;
     // The current state, when the engine may write it with records of `length` bytes.

@@ -58,6 +58,24 @@ bool PathOf(const void* keyBuffer, Chaine& path) {
     return true;
 }
 
+// Open into the engine's table; with `first`, the file's first record comes with it.
+int OpenFile(Engine& engine, void* posBlock, const void* keyBuffer, signed char keyNumber,
+             BtrFile::FirstRecord* first) {
+    Chaine path;
+    if (!PathOf(keyBuffer, path)) {
+        return B_INVALID_FILENAME;
+    }
+    auto file = std::make_unique<BtrFile>();
+    if (const int status = file->Open(path, BtrFile::ModeOf(keyNumber), first); status != B_NO_ERROR) {
+        return status;
+    }
+    engine.files.erase(HandleOf(posBlock));  // a block reused without Close
+    const std::uint32_t handle = engine.nextHandle++;
+    engine.files.emplace(handle, std::move(file));
+    SetHandle(posBlock, handle);
+    return B_NO_ERROR;
+}
+
 }  // namespace
 
 int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uint32_t* dataLength,
@@ -70,21 +88,8 @@ int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uin
     const std::uint32_t length = dataLength != nullptr ? *dataLength : 0;
 
     switch (operation) {
-        case B_OPEN: {
-            Chaine path;
-            if (!PathOf(keyBuffer, path)) {
-                return B_INVALID_FILENAME;
-            }
-            auto file = std::make_unique<BtrFile>();
-            if (const int status = file->Open(path, BtrFile::ModeOf(keyNumber)); status != B_NO_ERROR) {
-                return status;
-            }
-            engine.files.erase(HandleOf(posBlock));  // a block reused without Close
-            const std::uint32_t handle = engine.nextHandle++;
-            engine.files.emplace(handle, std::move(file));
-            SetHandle(posBlock, handle);
-            return B_NO_ERROR;
-        }
+        case B_OPEN:
+            return OpenFile(engine, posBlock, keyBuffer, keyNumber, nullptr);
         case B_CLOSE: {
             if (Find(engine, posBlock) == nullptr) {
                 return B_FILE_NOT_OPEN;
@@ -141,6 +146,32 @@ int BtrCreateWithRecord(const char* path, const void* creationBlock, std::uint32
     std::lock_guard lock(TheEngine().mutex);
     return BtrFile::Create(Chaine(path), static_cast<const std::uint8_t*>(creationBlock),
                            creationBlock != nullptr ? blockLength : 0, keyNumber == -1, record, recordLength);
+}
+
+int BtrOpenStepFirst(void* posBlock, const char* path, signed char keyNumber, void* dataBuffer,
+                     std::uint32_t* dataLength, int* stepStatus) {
+    if (posBlock == nullptr) {
+        return B_FILE_NOT_OPEN;
+    }
+    Engine& engine = TheEngine();
+    std::lock_guard lock(engine.mutex);
+    BtrFile::FirstRecord first{dataBuffer, dataLength != nullptr ? *dataLength : 0};
+    // The path as in Open's key buffer: a longer one does not fit.
+    char key[kPathBuffer] = {};
+    const bool fits = path != nullptr && strnlen(path, sizeof key) < sizeof key;
+    if (fits) {
+        std::strcpy(key, path);
+    }
+    const int status = OpenFile(engine, posBlock, fits ? key : nullptr, keyNumber, &first);
+    if (status == B_NO_ERROR) {
+        if (dataLength != nullptr) {
+            *dataLength = first.status == B_NO_ERROR ? first.length : 0;
+        }
+        if (stepStatus != nullptr) {
+            *stepStatus = first.status;
+        }
+    }
+    return status;
 }
 
 short BTRV(unsigned short operation, void* posBlock, void* dataBuffer, std::uint16_t* dataLength,

@@ -63,6 +63,13 @@ int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uin
 int BtrCreateWithRecord(const char* path, const void* creationBlock, std::uint32_t blockLength,
                         const void* record, std::uint32_t recordLength, signed char keyNumber);
 
+// Open followed by Step First, in one step: the open's reading of the file gives the first
+// record, which a separate Step First would read again. `path` and `keyNumber` as for Open,
+// `dataBuffer` and `dataLength` as for Step First. Returns the status of Open; once it is 0 the
+// file is open (Close it as after Open) and `stepStatus` holds that of Step First.
+int BtrOpenStepFirst(void* posBlock, const char* path, signed char keyNumber, void* dataBuffer,
+                     std::uint32_t* dataLength, int* stepStatus);
+
 // The library's call: a 32-bit copy of the 16-bit data length (0 when null), key length 255; the
 // returned length is written back when the pointer is not null. Returns the low 16 bits of the
 // engine's status.

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -304,6 +304,45 @@ TEST_F(BtrieveTest, OpenModes) {
     EXPECT_EQ(read, Record('C'));
 }
 
+TEST_F(BtrieveTest, OpenWithTheFirstRecord) {
+    const Chaine path = FileWith(Record('A'));
+    struct Open {
+        std::uint8_t pos[128] = {};
+        Bytes record = Bytes(1368);
+        int step = -1;
+        int Call(const Chaine& file, signed char mode, std::uint32_t size = 1368) {
+            std::uint32_t length = size;
+            const int status = BtrOpenStepFirst(pos, file, mode, record.data(), &length, &step);
+            record.resize(step == 0 ? length : 0);
+            return status;
+        }
+        int Close() { return BTRV(B_CLOSE, pos, nullptr, nullptr, nullptr, 0); }
+    };
+    // A read-change-save: the record comes with the exclusive open, which an Update follows.
+    Open exclusive;
+    ASSERT_EQ(exclusive.Call(path, -4), 0);
+    ASSERT_EQ(exclusive.step, 0);
+    EXPECT_EQ(exclusive.record, Record('A'));
+    Open meanwhile;
+    EXPECT_EQ(meanwhile.Call(path, -2), B_FILE_IN_USE);
+    EXPECT_EQ(meanwhile.Close(), B_FILE_NOT_OPEN) << "nothing is open after a failed open";
+    std::uint16_t length = 1368;
+    Bytes changed = Record('B');
+    EXPECT_EQ(BTRV(B_UPDATE, exclusive.pos, changed.data(), &length, nullptr, -1), 0);
+    ASSERT_EQ(exclusive.Close(), 0);
+
+    // A read-only one sees the change and writes nothing; a short buffer leaves the file open.
+    Open reader;
+    ASSERT_EQ(reader.Call(path, -2), 0);
+    EXPECT_EQ(reader.record, Record('B'));
+    EXPECT_EQ(BTRV(B_UPDATE, reader.pos, changed.data(), &length, nullptr, -1), B_ACCESS_DENIED);
+    ASSERT_EQ(reader.Close(), 0);
+    ASSERT_EQ(reader.Call(path, -2, 100), 0);
+    EXPECT_EQ(reader.step, B_DATA_BUFFER_LENGTH);
+    EXPECT_EQ(reader.Close(), 0);
+    EXPECT_EQ(reader.Call(m_dir.Family("none.btr"), 0), B_FILE_NOT_FOUND);
+}
+
 TEST_F(BtrieveTest, TwoOpensSeeEachOthersChanges) {
     const Chaine path = FileWith(Record('A'));
     Rec first(path), second(path);
@@ -467,6 +506,18 @@ TEST_F(BtrieveTest, DamagedFilesGiveAStatusAndStayUntouched) {
         }
         if (c.open != 0 || c.stepFirst != 0) {
             EXPECT_EQ(ReadAll(file), c.bytes) << c.what;  // nothing written to a file it cannot read
+        }
+        // The open that reads the first record with it tells the same.
+        WriteAll(file, c.bytes);
+        std::uint8_t pos[128] = {};
+        Bytes first(1368);
+        std::uint32_t length = 1368;
+        int step = -1;
+        EXPECT_EQ(BtrOpenStepFirst(pos, m_dir.Family("bad.btr"), -2, first.data(), &length, &step), c.open)
+            << c.what;
+        if (c.open == 0) {
+            EXPECT_EQ(step, c.stepFirst) << c.what;
+            EXPECT_EQ(BTRV(B_CLOSE, pos, nullptr, nullptr, nullptr, 0), 0) << c.what;
         }
     }
 }
