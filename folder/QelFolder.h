@@ -161,9 +161,11 @@ public:
     bool PrepareBackupExercice(QelZipFolder& zip, int exercice = -1) const;
     // 0 on success, the archive builder's code (32 when a file of the folder is held exclusively
     // elsewhere), or -100 when it could not be made ready. `progress`, when given, sees the
-    // share of the archive written (0..1) and may cancel.
+    // share of the archive written (0..1) and may cancel. `failedPath`, when given, receives what
+    // could not be read (QelZipFolder::GetFailedPath) when the builder names it.
     int BackupExercice(const Chaine& archivePath, const Chaine& source, int exercice = -1,
-                       bool recordDate = true, const std::function<bool(double)>& progress = {});
+                       bool recordDate = true, const std::function<bool(double)>& progress = {},
+                       Chaine* failedPath = nullptr);
 
 protected:
     // The number of a fiscal-year directory from its extension; -1 when it holds a non-digit.

@@ -88,7 +88,7 @@ bool QelFolder::PrepareBackupExercice(QelZipFolder& zip, int exercice) const {
 }
 
 int QelFolder::BackupExercice(const Chaine& archivePath, const Chaine& source, int exercice, bool recordDate,
-                              const std::function<bool(double)>& progress) {
+                              const std::function<bool(double)>& progress, Chaine* failedPath) {
     QelZipFolder zip;
     zip.SetProgress(progress);
     if (!PrepareBackupExercice(zip, exercice)) {
@@ -98,6 +98,9 @@ int QelFolder::BackupExercice(const Chaine& archivePath, const Chaine& source, i
         return QelFile::IsInUse(m_iniPath) || QelFile::IsInUse(infos) ? QelZipFolder::kInUse : -100;
     }
     const int result = zip.Zip(archivePath, source);
+    if (failedPath != nullptr) {
+        *failedPath = zip.GetFailedPath();
+    }
     if (result == 0 && recordDate) {
         SetLastBackupDate();
     }

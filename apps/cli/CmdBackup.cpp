@@ -31,7 +31,8 @@ bool ParseNumber(const std::string& text, long low, long high, long& value) {
 }
 
 // The message of a failed backup: what could not be done, with the path and the system's cause.
-int BackupFailure(const QelFolder& folder, const Chaine& archive, int result, int error) {
+int BackupFailure(const QelFolder& folder, const Chaine& archive, int result, int error,
+                  const Chaine& failed) {
     if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
         return inUse;  // taken by another program meanwhile
     }
@@ -44,7 +45,8 @@ int BackupFailure(const QelFolder& folder, const Chaine& archive, int result, in
         case QelZipFolder::kWriteFailed:
             return FailResource(kFailed, CliStrings::kBackupWriteFailed, Shown(archive), cause);
         case QelZipFolder::kReadFailed:
-            return FailResource(kFailed, CliStrings::kBackupReadFailed, Shown(folder.GetIniPath()));
+            return FailResource(kFailed, CliStrings::kBackupReadFailed,
+                                Shown(failed.IsEmpty() ? Chaine(folder.GetIniPath()) : failed));
         default:
             return FailResource(kFailed, CliStrings::kBackupNotReady, Shown(folder.GetIniPath()));
     }
@@ -90,14 +92,18 @@ int Backup(const CliContext& context, int argc, char** argv, int first) {
     }
     CliProgress progress(0, work.bytes);
     errno = 0;
-    const int result = folder.BackupExercice(archive, Chaine(), n, !args.Has("no-date"), [&](double done) {
-        progress.Update(0, static_cast<std::uint64_t>(done * static_cast<double>(work.bytes)));
-        return true;
-    });
+    Chaine failed;
+    const int result = folder.BackupExercice(
+        archive, Chaine(), n, !args.Has("no-date"),
+        [&](double done) {
+            progress.Update(0, static_cast<std::uint64_t>(done * static_cast<double>(work.bytes)));
+            return true;
+        },
+        &failed);
     const int error = errno;
     progress.Finish(result == 0);
     if (result != 0) {
-        return BackupFailure(folder, archive, result, error);
+        return BackupFailure(folder, archive, result, error, failed);
     }
     PrintResource(CliStrings::kBackupDone, Shown(archive), n);
     return kOk;

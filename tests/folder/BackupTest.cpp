@@ -11,6 +11,9 @@
 #include "folder/QelFolderParams.h"
 #include "outside/qeltools/QelHostedOptions.h"
 #include "outside/rizar32/QelZipFolder.h"
+#include "platform/LastError.h"
+#include "platform/NativePath.h"
+#include "platform/QelFileFault.h"
 #include "support/TempDir.h"
 #include "support/TestFolders.h"
 
@@ -165,6 +168,26 @@ TEST_F(BackupTest, TheArchiveHoldsTheFiscalYearAndRecordsTheDate) {
 TEST_F(BackupTest, AFailedArchiveRecordsNoDate) {
     // Fiscal year 7 does not exist: the builder is ready, the archive cannot be written.
     EXPECT_EQ(folder.BackupExercice(temp.Family("x.zip"), "", 7, true), QelZipFolder::kExerciceMissing);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "x.zip"));
+    EXPECT_TRUE(folder.GetLastBackupDate().IsZero());
+}
+
+// A directory of the fiscal year that cannot be listed fails the backup, which names it.
+TEST_F(BackupTest, AnUnlistableDirectoryFailsTheBackupWithItsPath) {
+    Chaine application, exerciceDir;
+    folder.GetSoftware(application);
+    ASSERT_NE(folder.GetExerciceDirPath(application, exerciceDir, 3), 0);
+    const std::string sub = NativePath::ToNative(exerciceDir) + "/Sub";
+    std::filesystem::create_directory(sub);
+    const Chaine refused = NativePath::FromNativeName(sub);
+    QelFileFault::Set([refused](QelFileFault::Step step, const Chaine& path) {
+        return step == QelFileFault::Step::List && path == refused ? ERROR_IO_DEVICE : 0u;
+    });
+    Chaine failed;
+    const int result = folder.BackupExercice(temp.Family("x.zip"), "", 3, true, {}, &failed);
+    QelFileFault::Set(nullptr);
+    EXPECT_EQ(result, QelZipFolder::kReadFailed);
+    EXPECT_EQ(failed, refused);
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "x.zip"));
     EXPECT_TRUE(folder.GetLastBackupDate().IsZero());
 }
