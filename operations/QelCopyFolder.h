@@ -53,6 +53,9 @@ class QelJobDelegate;
 class QelCopyFolderJournal;
 class QelCopyWorkers;
 class QelFile;
+namespace NativePath {
+class ExactNames;
+}
 
 class QelCopyFolder {
 public:
@@ -125,7 +128,7 @@ protected:
     };
     bool CheckRun(QelJobDelegate* dialog, RunLabels& labels);
     bool Do(bool move, QelJobDelegate* dialog);
-    // The body of Do once the source's short name is known.
+    // The body of Do once the source's short name is known: the run's steps in order.
     bool Run(bool move, QelJobDelegate* dialog);
     bool ProcessObject(bool move, const Chaine& object, FDictionnaryNoCase<Chaine>& names,
                        QelJobDelegate* dialog, bool undo);
@@ -194,6 +197,35 @@ private:
     // CloseLock does.
     std::shared_ptr<QelFile> TakeLock(const Chaine& path);
     bool IsLocked(const Chaine& path) const;
+    // What one run works through: the name map, the folder's objects, those processed so far
+    // (in order, for the undo) and the destination's short name.
+    struct RunLists {
+        FDictionnaryNoCase<Chaine> names;
+        PTableau<Chaine> objects;
+        PTableau<Chaine> processed;
+        Chaine destShort;
+    };
+    // The steps of Run. The names and objects of the source, spelled as at the destination;
+    // a folder that cannot be listed whole is not copied.
+    bool ReadContents(RunLists& run, QelJobDelegate* dialog);
+    // The progress range and window; the destination's short name.
+    void ShowRun(RunLists& run, QelJobDelegate* dialog);
+    // Notes what the destination holds now, so that a failed run gives it back.
+    bool BeginJournal(const RunLists& run, QelJobDelegate* dialog);
+    // The open-file check, the journal on disk, then every object's locks in list order.
+    bool LockAll(bool move, RunLists& run, QelJobDelegate* dialog);
+    // Copies or moves every object with its progress; those done join the processed list.
+    bool ProcessAll(bool move, RunLists& run, QelJobDelegate* dialog);
+    // The destination's descriptor written with a new key; `exact` is lifted meanwhile.
+    bool GiveNewIdentity(const RunLists& run, std::optional<NativePath::ExactNames>& exact,
+                         QelJobDelegate* dialog);
+    // Wakes the running application's catalogue, whatever the outcome.
+    void NotifyCatalogue();
+    bool CommitJournal(QelJobDelegate* dialog);
+    // After a committed run: what was put aside goes, and a move's emptied source directories.
+    void FinishRun(bool move, const PTableau<Chaine>& objects);
+    // The lock release pass; the journal goes unless an undo left work for a later run.
+    void ReleaseRun(bool ok, QelJobDelegate* dialog);
     // Undoes the processed objects of a failed run, then the destination; gathers what could
     // not be undone into one message.
     void Undo(bool move, const PTableau<Chaine>& processed, FDictionnaryNoCase<Chaine>& names,

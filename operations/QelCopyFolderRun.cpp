@@ -133,114 +133,158 @@ bool QelCopyFolder::Do(bool move, QelJobDelegate* dialog) {
 }
 
 bool QelCopyFolder::Run(bool move, QelJobDelegate* dialog) {
-    FDictionnaryNoCase<Chaine> names;
-    PTableau<Chaine> objects;
+    RunLists run;
+    if (!ReadContents(run, dialog)) {
+        return false;
+    }
+    ShowRun(run, dialog);
+    if (!BeginJournal(run, dialog)) {
+        return false;
+    }
+    // The folder's files go by the names read on disk: no name stands for another of
+    // another case, whatever was taken or put back already.
+    std::optional<NativePath::ExactNames> exact(std::in_place);
+    bool ok = LockAll(move, run, dialog);
+    ok = ok && ProcessAll(move, run, dialog);
+    ok = ok && GiveNewIdentity(run, exact, dialog);
+    NotifyCatalogue();
+    ok = ok && CommitJournal(dialog);
+    if (!ok) {
+        Undo(move, run.processed, run.names, dialog);
+    } else {
+        FinishRun(move, run.objects);
+    }
+    ReleaseRun(ok, dialog);
+    return ok;
+}
+
+bool QelCopyFolder::ReadContents(RunLists& run, QelJobDelegate* dialog) {
     // A folder that cannot be seen whole is not copied in part: a directory that cannot be
     // listed, an entry that cannot be copied, two entries that a Windows name cannot tell apart.
-    if (!GetSourceNames(names) || !GetSourceObjects(names, objects)) {
+    if (!GetSourceNames(run.names) || !GetSourceObjects(run.names, run.objects)) {
         if (m_nLastError != 0 && dialog != nullptr) {
             dialog->ShowError(m_nLastError, m_sLastErrorFile);
         }
         return false;
     }
-    SpellAsAtDestination(names);
-    const int count = objects.GetSize();
+    SpellAsAtDestination(run.names);
+    return true;
+}
+
+void QelCopyFolder::ShowRun(RunLists& run, QelJobDelegate* dialog) {
     if (dialog != nullptr) {
-        dialog->SetRange(0, count);
+        dialog->SetRange(0, run.objects.GetSize());
         dialog->Show();
     }
-    const Chaine destShort = GetDestShortName();
-    const Chaine destDescriptor = m_DestFolder.GetIniPath();
+    run.destShort = GetDestShortName();
+}
 
+bool QelCopyFolder::BeginJournal(const RunLists& run, QelJobDelegate* dialog) {
     // What the destination holds now, so that a failed run gives it back.
+    const Chaine destDescriptor = m_DestFolder.GetIniPath();
     Chaine exercice0;
-    m_DestFolder.GetExerciceDirPath(destShort, exercice0, -1);
+    m_DestFolder.GetExerciceDirPath(run.destShort, exercice0, -1);
     m_journal = std::make_shared<QelCopyFolderJournal>();
     if (!m_journal->Begin(destDescriptor, exercice0)) {
         SetLastError(LastPlatformError(), destDescriptor, dialog);
         return false;
     }
+    return true;
+}
 
-    // The folder's files go by the names read on disk: no name stands for another of
-    // another case, whatever was taken or put back already.
-    std::optional<NativePath::ExactNames> exact(std::in_place);
-    bool ok = FitsOpenFileLimit(objects, dialog);
+bool QelCopyFolder::LockAll(bool move, RunLists& run, QelJobDelegate* dialog) {
+    bool ok = FitsOpenFileLimit(run.objects, dialog);
     if (ok && dialog != nullptr) {
         dialog->ShowBusy();
     }
-    ok = ok && WriteJournal(move, objects, names, dialog);
-    for (int i = 0; ok && i < count; ++i) {
-        ok = LockObject(std::as_const(objects)[i], names, dialog);
+    ok = ok && WriteJournal(move, run.objects, run.names, dialog);
+    for (int i = 0; ok && i < run.objects.GetSize(); ++i) {
+        ok = LockObject(std::as_const(run.objects)[i], run.names, dialog);
     }
+    return ok;
+}
 
-    PTableau<Chaine> processed;
-    if (ok) {
-        // Copies onto placeholders go to the workers, a few at a time ahead of the progress;
-        // moves rename and are done here.
-        QelCopyWorkers workers;
-        m_workers = move ? nullptr : &workers;
-        const int ahead = 2 * workers.Threads();
-        const Chaine label = Chaine::Load(move ? kMoving : kCopying);
-        for (int i = 0; i < count && ok; ++i) {
-            const Chaine& object = std::as_const(objects)[i];
-            const long submitted = workers.Submitted();
-            if (dialog != nullptr && !dialog->Progress(i, label + object)) {
-                ok = false;
-            } else if (!ProcessObject(move, object, names, dialog, false)) {
-                ok = false;
-            } else if (workers.Submitted() == submitted) {
-                processed.Add(object);  // done here
-            }
-            if (ok) {
-                ok = TakeCopies(workers, names, processed, dialog, i, ahead, true);
-            }
-        }
-        ok = TakeCopies(workers, names, processed, dialog, count, 0, ok);
-        m_workers = nullptr;
-        if (ok && dialog != nullptr && !dialog->Progress(count, Chaine())) {
+bool QelCopyFolder::ProcessAll(bool move, RunLists& run, QelJobDelegate* dialog) {
+    // Copies onto placeholders go to the workers, a few at a time ahead of the progress;
+    // moves rename and are done here.
+    const int count = run.objects.GetSize();
+    QelCopyWorkers workers;
+    m_workers = move ? nullptr : &workers;
+    const int ahead = 2 * workers.Threads();
+    const Chaine label = Chaine::Load(move ? kMoving : kCopying);
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        const Chaine& object = std::as_const(run.objects)[i];
+        const long submitted = workers.Submitted();
+        if (dialog != nullptr && !dialog->Progress(i, label + object)) {
             ok = false;
+        } else if (!ProcessObject(move, object, run.names, dialog, false)) {
+            ok = false;
+        } else if (workers.Submitted() == submitted) {
+            run.processed.Add(object);  // done here
         }
         if (ok) {
-            // The new identity is written into files that may still be locked (those kept
-            // at an existing destination); the folder finds its own names ignoring case.
-            exact.reset();
-            Chaine infos;
-            if (m_DestFolder.GetInfosPath(infos)) {
-                UnlockFile(infos, nullptr);
-            }
-            UnlockFile(destDescriptor, nullptr);
-            QelSetLastError(0);
-            if (!m_DestFolder.Create(destShort, m_DestFolder.GetMajorVersion(),
-                                     m_DestFolder.GetMinorVersion(), 0, m_DestFolder.GetCountry(false))) {
-                SetLastError(LastPlatformError(ERROR_CANNOT_MAKE), destDescriptor, dialog);
-                ok = false;
-            }
-            exact.emplace();
+            ok = TakeCopies(workers, run.names, run.processed, dialog, i, ahead, true);
         }
     }
+    ok = TakeCopies(workers, run.names, run.processed, dialog, count, 0, ok);
+    m_workers = nullptr;
+    if (ok && dialog != nullptr && !dialog->Progress(count, Chaine())) {
+        ok = false;
+    }
+    return ok;
+}
 
+bool QelCopyFolder::GiveNewIdentity(const RunLists& run, std::optional<NativePath::ExactNames>& exact,
+                                    QelJobDelegate* dialog) {
+    // The new identity is written into files that may still be locked (those kept at an
+    // existing destination); the folder finds its own names ignoring case.
+    const Chaine destDescriptor = m_DestFolder.GetIniPath();
+    exact.reset();
+    Chaine infos;
+    if (m_DestFolder.GetInfosPath(infos)) {
+        UnlockFile(infos, nullptr);
+    }
+    UnlockFile(destDescriptor, nullptr);
+    QelSetLastError(0);
+    bool ok = true;
+    if (!m_DestFolder.Create(run.destShort, m_DestFolder.GetMajorVersion(), m_DestFolder.GetMinorVersion(), 0,
+                             m_DestFolder.GetCountry(false))) {
+        SetLastError(LastPlatformError(ERROR_CANNOT_MAKE), destDescriptor, dialog);
+        ok = false;
+    }
+    exact.emplace();
+    return ok;
+}
+
+void QelCopyFolder::NotifyCatalogue() {
     if (QelDynFolders* catalogue = QelDynFolders::Find(QelAppVariables::ShortName())) {
         catalogue->Refresh();
     }
+}
 
-    if (ok && !m_journal->Durable().Commit()) {
-        SetLastError(LastPlatformError(), destDescriptor, dialog);
-        ok = false;
+bool QelCopyFolder::CommitJournal(QelJobDelegate* dialog) {
+    if (!m_journal->Durable().Commit()) {
+        SetLastError(LastPlatformError(), m_DestFolder.GetIniPath(), dialog);
+        return false;
     }
-    if (!ok) {
-        Undo(move, processed, names, dialog);
-    } else {
-        // Committed: what was put aside and the emptied source directories can go.
-        m_journal->Commit();
-        if (move) {
-            for (int i = count - 1; i >= 0; --i) {
-                const Chaine& object = std::as_const(objects)[i];
-                if (QelPath::DirectoryExists(object)) {
-                    QelFileSystem::RemoveDirectory(object);
-                }
+    return true;
+}
+
+void QelCopyFolder::FinishRun(bool move, const PTableau<Chaine>& objects) {
+    // Committed: what was put aside and the emptied source directories can go.
+    m_journal->Commit();
+    if (move) {
+        for (int i = objects.GetSize() - 1; i >= 0; --i) {
+            const Chaine& object = std::as_const(objects)[i];
+            if (QelPath::DirectoryExists(object)) {
+                QelFileSystem::RemoveDirectory(object);
             }
         }
     }
+}
+
+void QelCopyFolder::ReleaseRun(bool ok, QelJobDelegate* dialog) {
     ReleaseLocks(ok, dialog);
     // An undo that could not finish leaves its journal, so that a later run rolls it back.
     if (!ok && m_nUndoFailures == 0) {
@@ -251,7 +295,6 @@ bool QelCopyFolder::Run(bool move, QelJobDelegate* dialog) {
         dialog->ShowError(m_nLastError, m_sLastErrorFile);
     }
     m_bErrorAfterRelease = false;
-    return ok;
 }
 
 bool QelCopyFolder::RecoverDeadRuns(QelJobDelegate* dialog) {
