@@ -38,6 +38,7 @@
 // files of a copy to a few worker threads (QelCopyWorkers) and keeps all the bookkeeping; one
 // operation at a time per object.
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,7 @@
 #include "foundation/FDictionnary.h"
 #include "foundation/FDictionnaryNoCase.h"
 #include "foundation/PTableau.h"
+#include "operations/QelCreatedObjects.h"
 
 class CWnd;
 class FileIterator;
@@ -187,9 +189,6 @@ private:
     bool FitsOpenFileLimit(const PTableau<Chaine>& objects, QelJobDelegate* dialog);
     // Locks the parent directory of `path`; a bare relative name lies in the current directory.
     bool LockParent(const Chaine& path, QelJobDelegate* dialog);
-    // Removes position k of the created objects and keeps the index in step.
-    void RemoveCreated(int position);
-    void AddCreated(const Chaine& path);
     // Releases the lock held on `path`, leaving the file where it is. Its entry stays, empty,
     // so that releasing the locks of a large folder one by one does not move the others.
     void CloseLock(const Chaine& path);
@@ -240,9 +239,9 @@ private:
     int m_nLastError = 0;
     Chaine m_sLastErrorFile;
     FDictionnaryNoCase<Chaine> m_ExtraSourceNames;
-    FDictionnary<std::shared_ptr<QelFile>> m_LockHandles;
-    PTableau<Chaine> m_CreatedObjects;
-    FDictionnary<int> m_CreatedIndex;
+    // The opens that lock files, by path in byte order (the order the release pass walks).
+    std::map<Chaine, std::shared_ptr<QelFile>> m_LockHandles;
+    QelCreatedObjects m_Created;
     Chaine m_sSourceAppName;
     Chaine m_sDestShortName;
     Chaine m_sDestAppLabel;

@@ -29,38 +29,23 @@ bool ShowLockStep(QelJobDelegate* dialog, const Chaine& path, bool lock) {
 
 }  // namespace
 
-void QelCopyFolder::AddCreated(const Chaine& path) {
-    m_CreatedIndex.Set(path, m_CreatedObjects.Add(path));
-}
-
-void QelCopyFolder::RemoveCreated(int position) {
-    m_CreatedIndex.Remove(std::as_const(m_CreatedObjects)[position]);
-    m_CreatedObjects.RemoveAt(position);
-    for (int i = 0; i < m_CreatedIndex.GetSize(); ++i) {
-        int& value = m_CreatedIndex.GetValueAt(i);
-        if (value > position) {
-            --value;
-        }
-    }
-}
-
 void QelCopyFolder::CloseLock(const Chaine& path) {
-    if (auto* handle = m_LockHandles.FindValue(path)) {
-        if (*handle) {
-            (*handle)->Close();
+    if (const auto found = m_LockHandles.find(path); found != m_LockHandles.end()) {
+        if (found->second) {
+            found->second->Close();
         }
-        handle->reset();
+        found->second.reset();
     }
 }
 
 std::shared_ptr<QelFile> QelCopyFolder::TakeLock(const Chaine& path) {
-    auto* handle = m_LockHandles.FindValue(path);
-    return handle != nullptr ? std::exchange(*handle, nullptr) : nullptr;
+    const auto found = m_LockHandles.find(path);
+    return found != m_LockHandles.end() ? std::exchange(found->second, nullptr) : nullptr;
 }
 
 bool QelCopyFolder::IsLocked(const Chaine& path) const {
-    const auto* handle = m_LockHandles.FindValue(path);
-    return handle != nullptr && *handle != nullptr;
+    const auto found = m_LockHandles.find(path);
+    return found != m_LockHandles.end() && found->second != nullptr;
 }
 
 bool QelCopyFolder::LockFile(const Chaine& path, QelJobDelegate* dialog, bool lock) {
@@ -75,9 +60,8 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelJobDelegate* dialog, bool lo
     // then fails (and a directory is not a file to lock).
     if (!lock) {
         CloseLock(path);
-        const int created = m_CreatedIndex.Get(path, -1);
-        if (created >= 0 && QelFileSystem::DeleteFile(path)) {
-            RemoveCreated(created);
+        if (m_Created.Contains(path) && QelFileSystem::DeleteFile(path)) {
+            m_Created.Remove(path);
         }
         return true;
     }
@@ -101,9 +85,9 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelJobDelegate* dialog, bool lo
         return false;
     }
     const bool existed = QelGetLastError() == ERROR_ALREADY_EXISTS;
-    m_LockHandles.Set(path, std::move(file));
+    m_LockHandles.insert_or_assign(path, std::move(file));
     if (!existed) {
-        AddCreated(path);
+        m_Created.Add(path);
     }
     return true;
 }
@@ -113,9 +97,8 @@ bool QelCopyFolder::LockDir(const Chaine& path, QelJobDelegate* dialog, bool loc
         return false;
     }
     if (!lock) {
-        const int created = m_CreatedIndex.Get(path, -1);
-        if (created >= 0 && QelFileSystem::RemoveDirectory(path)) {
-            RemoveCreated(created);
+        if (m_Created.Contains(path) && QelFileSystem::RemoveDirectory(path)) {
+            m_Created.Remove(path);
             m_KnownDirs.Remove(path);
         }
         return true;
@@ -139,7 +122,7 @@ bool QelCopyFolder::LockDir(const Chaine& path, QelJobDelegate* dialog, bool loc
         SetLastError(static_cast<int>(QelGetLastError()), path, dialog);
         return false;
     }
-    AddCreated(path);
+    m_Created.Add(path);
     m_KnownDirs.Set(path, true);
     return true;
 }
@@ -169,31 +152,25 @@ void QelCopyFolder::ReleaseLocks(bool succeeded, QelJobDelegate* dialog) {
     // Each pass goes from the last created object to the first; a pass that removes nothing
     // (a placeholder or directory that cannot go) ends it, leaving those behind.
     int before = -1;
-    while (!m_CreatedObjects.IsEmpty() && m_CreatedObjects.GetSize() != before) {
-        before = m_CreatedObjects.GetSize();
-        for (int i = m_CreatedObjects.GetSize() - 1; i >= 0; --i) {
-            if (i >= m_CreatedObjects.GetSize()) {
-                continue;
-            }
-            const Chaine object = std::as_const(m_CreatedObjects)[i];
+    while (!m_Created.IsEmpty() && m_Created.GetSize() != before) {
+        before = m_Created.GetSize();
+        for (const Chaine& object : m_Created.NewestFirst()) {
             if (QelPath::FileExists(object)) {
                 UnlockFile(object, dialog);
             } else if (!succeeded) {
                 UnlockDir(object, dialog);
             } else {
-                RemoveCreated(i);
+                m_Created.Remove(object);
             }
         }
     }
     // What could not be removed is forgotten: the run is over.
     m_KnownDirs.RemoveAll();
-    m_CreatedObjects.RemoveAll();
-    m_CreatedIndex.RemoveAll();
-    for (int i = 0; i < m_LockHandles.GetSize(); ++i) {
-        const Chaine path = m_LockHandles.GetKeyAt(i);
-        if (IsLocked(path)) {
+    m_Created.RemoveAll();
+    for (const auto& [path, handle] : m_LockHandles) {
+        if (handle != nullptr) {
             UnlockFile(path, dialog);
         }
     }
-    m_LockHandles.RemoveAll();
+    m_LockHandles.clear();
 }

@@ -455,7 +455,7 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
     if (undo && !m_journal->Wrote(dest)) {
         return true;  // the destination kept its own file (or had it merged): it stays
     }
-    const bool created = m_CreatedIndex.Contains(dest);
+    const bool created = m_Created.Contains(dest);
     if (!m_bOverwrite && !undo && !created) {
         // The destination existed before the run.
         // The destination descriptor first: its extension may well be "qel" too.
@@ -528,7 +528,7 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
 bool QelCopyFolder::EndWrite(const Chaine& from, const Chaine& to, bool placeholder, bool undo, int code,
                              QelJobDelegate* dialog) {
     if (placeholder && (code == 0 || !QelPath::FileExists(to) || QelFileSystem::DeleteFile(to))) {
-        RemoveCreated(m_CreatedIndex.Get(to, -1));  // a copy is the journal's to undo
+        m_Created.Remove(to);  // a copy is the journal's to undo
     }
     if (code == 0) {
         return true;
