@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -158,11 +159,32 @@ bool QelFile::Adopt(int fd, unsigned share) {
 }
 
 bool QelFile::OpenExistingNative(const std::string& native, unsigned access, unsigned share) {
+    return OpenNative(native, access, share, Disposition::OpenExisting);
+}
+
+bool QelFile::CreateNewNative(const std::string& native, unsigned access, unsigned share) {
+    return OpenNative(native, access, share, Disposition::CreateNew);
+}
+
+bool QelFile::OpenNative(const std::string& native, unsigned access, unsigned share,
+                         Disposition disposition) {
     Close();
     QelOpenFileLimit::RaiseOnce();
-    const int fd = ::open(native.c_str(), OpenFlags(access, Disposition::OpenExisting));
+    const Chaine path = NativePath::FromNativeName(native);
+    if (const unsigned fault = QelFileFault::Check(QelFileFault::Step::Open, path); fault != 0) {
+        return QelFail(fault);
+    }
+    // A new name is news for the names remembered of its directory.
+    std::optional<DirectoryNameCache::Change> change;
+    if (disposition == Disposition::CreateNew) {
+        change.emplace(native);
+    }
+    const int fd = ::open(native.c_str(), OpenFlags(access, disposition), 0666);
     if (fd < 0) {
         return OpenFailed(errno, native);
+    }
+    if (change) {
+        change->Added();
     }
     if (!Adopt(fd, share)) {
         return false;

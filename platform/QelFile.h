@@ -52,8 +52,12 @@ public:
     // also what a name the code page cannot hold reads as) is an invalid name (123).
     bool Open(const Chaine& path, unsigned access, unsigned share, Disposition disposition);
     // Opens an existing file by its on-disk name (UTF-8, "/"), as found by a directory listing,
-    // with the same share-mode rules; for files whose names the family's code page cannot hold.
+    // with the same share-mode, fault-seam and special-file rules; for files whose names the
+    // family's code page cannot hold.
     bool OpenExistingNative(const std::string& native, unsigned access, unsigned share);
+    // Creates a new file by its on-disk name, as a restore names what it extracts, with the same
+    // rules; fails with 80 when anything is there already.
+    bool CreateNewNative(const std::string& native, unsigned access, unsigned share);
     // Opens a second descriptor of a file already open as `fd` (a QelTemporaryFile, say), with
     // the same share-mode rules; the file keeps the access mode of `fd`. Both share one open,
     // so that the share-mode lock lasts until both are closed.
@@ -92,6 +96,8 @@ public:
 private:
     // Takes the share-mode lock of a new descriptor and keeps it, or closes it.
     bool Adopt(int fd, unsigned share);
+    // The two opens by on-disk name: asks the fault seam, opens with `disposition`, adopts.
+    bool OpenNative(const std::string& native, unsigned access, unsigned share, Disposition disposition);
 
     int m_fd = -1;
 };

@@ -1,11 +1,9 @@
 #include "outside/rizar32/QelUnzipFolder.h"
 
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "foundation/CaseFolding.h"
 #include "outside/rizar32/QelBackupManifest.h"
+#include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelDirectoryWalk.h"
 #include "platform/QelFile.h"
@@ -91,6 +90,35 @@ std::optional<std::string> ReadEntry(zip_t* archive, zip_uint64_t index) {
     return bytes;
 }
 
+// Why the file layer's last call failed, as an errno value: errno itself where it tells the
+// same (a quota is no full disk), else what the code stands for (a fault of the seam, a device
+// that takes no more); 0 when unknown.
+int LayerFailure() {
+    const int err = errno;
+    const unsigned code = QelGetLastError();
+    if (err != 0 && QelErrorFromErrno(err) == code) {
+        return err;
+    }
+    switch (code) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_ACCESS_DENIED:
+            return EACCES;
+        case ERROR_WRITE_PROTECT:
+            return EROFS;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_FILE_EXISTS:
+            return EEXIST;
+        case ERROR_IO_DEVICE:
+            return EIO;
+        default:
+            return 0;
+    }
+}
+
 // Copies one entry into a new file, flushed to disk. An entry that holds more than its declared
 // size is refused as unreadable once it passes that size, so that a crafted archive cannot fill
 // the disk.
@@ -105,15 +133,14 @@ QelUnzipFolder::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs
     if (file == nullptr) {
         return QelUnzipFolder::kUnreadable;
     }
-    std::FILE* out = std::fopen(target.c_str(), "wbx");
-    bool ok = out != nullptr;
     const auto failed = [&error](bool good) {
         if (!good && error == 0) {
-            error = errno;  // the first failure's cause (a full disk, say)
+            error = LayerFailure();  // the first failure's cause (a full disk, say)
         }
         return good;
     };
-    failed(ok);
+    QelFile out;
+    bool ok = failed(out.CreateNewNative(target.string(), QelFile::GenericWrite, QelFile::ShareNone));
     bool tooLong = false;
     bool stopped = false;
     char buffer[65536];
@@ -122,14 +149,16 @@ QelUnzipFolder::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs
     while (ok && !(stopped = cancelled && cancelled()) && (n = zip_fread(file, buffer, sizeof buffer)) > 0) {
         written += static_cast<zip_uint64_t>(n);
         tooLong = written > stat.size;
-        ok = !tooLong &&
-             failed(std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) == static_cast<std::size_t>(n));
+        ok = !tooLong && failed(out.Write(buffer, static_cast<std::size_t>(n)));
     }
+    // Only the archive makes an entry unreadable (more bytes than it declares, a failed read, fewer
+    // bytes); a file that cannot be made or written is a failed write, a full disk say.
+    const bool unreadable = tooLong || (ok && !stopped && (n < 0 || written != stat.size));
     ok = ok && n == 0 && written == stat.size;
     zip_fclose(file);
-    if (out != nullptr) {
-        ok = failed(std::fflush(out) == 0 && ::fsync(fileno(out)) == 0) && ok;
-        ok = failed(std::fclose(out) == 0) && ok;
+    if (out.IsOpen()) {
+        ok = failed(out.Flush()) && ok;
+        ok = failed(out.Close()) && ok;
     }
     if (ok) {
         return QelUnzipFolder::kOk;
@@ -137,8 +166,7 @@ QelUnzipFolder::Result ExtractEntry(zip_t* archive, zip_uint64_t index, const fs
     if (stopped) {
         return QelUnzipFolder::kCancelled;
     }
-    return tooLong || n < 0 || written != stat.size ? QelUnzipFolder::kUnreadable
-                                                    : QelUnzipFolder::kWriteFailed;
+    return unreadable ? QelUnzipFolder::kUnreadable : QelUnzipFolder::kWriteFailed;
 }
 
 // The path as the disk spells it when an entry of another case exists (names ignore case).

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
+#include "outside/rizar32/QelUnzipFolder.h"
 #include "outside/rizar32/QelZipFolder.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
@@ -226,6 +229,45 @@ TEST_F(ZipFolderTest, ReportsPlacesItCannotUse) {
     m_dir.Write("a.zip", "old");
     EXPECT_EQ(m_zip.Zip(m_dir.Family("a.zip"), ""), QelZipFolder::kOk);
     EXPECT_TRUE(ReadZip(m_dir.Path() / "a.zip").count("Acme.qel"));
+}
+
+// The names in a directory, to see that a failed restore left nothing behind.
+std::set<std::string> Names(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST_F(ZipFolderTest, ARestoreWhoseWriteFailsLeavesEverythingAsItWas) {
+    // A name that no family path may hold ("?" is a wildcard there) still comes back.
+    m_dir.Write("Acme/Alpha.3/Sub/Why?.txt", "because");
+    ASSERT_EQ(m_zip.Zip(m_dir.Family("backup.zip"), m_dir.Family("Acme")), QelZipFolder::kOk);
+    const std::string archive = (m_dir.Path() / "backup.zip").string();
+    m_dir.Write("Acme/Alpha.3/Compta.dat", "changed since");
+    const std::set<std::string> top = Names(m_dir.Path());
+    const std::set<std::string> inAcme = Names(m_dir.Path() / "Acme");
+
+    QelFileFault::Set([](QelFileFault::Step step, const Chaine& path) {
+        return step == QelFileFault::Step::Open && path.EndsWith("/Sub/Why?.txt") ? ERROR_DISK_FULL : 0u;
+    });
+    for (const char* directory : {"Acme", "Back"}) {
+        QelUnzipFolder restore(archive, (m_dir.Path() / directory).string(), true);
+        EXPECT_EQ(restore.Run(), QelUnzipFolder::kWriteFailed) << directory;
+        EXPECT_EQ(restore.Error(), ENOSPC) << directory;
+        EXPECT_EQ(restore.Detail(), (m_dir.Path() / directory / "Alpha.3/Sub/Why?.txt").string());
+    }
+    QelFileFault::Set(nullptr);
+    EXPECT_EQ(Names(m_dir.Path()), top);
+    EXPECT_EQ(Names(m_dir.Path() / "Acme"), inAcme);
+    EXPECT_EQ(m_dir.Read("Acme/Alpha.3/Compta.dat"), "changed since");
+
+    QelUnzipFolder restore(archive, (m_dir.Path() / "Back").string(), false);
+    ASSERT_EQ(restore.Run(), QelUnzipFolder::kOk);
+    EXPECT_EQ(m_dir.Read("Back/Alpha.3/Compta.dat"), "ledger");
+    EXPECT_EQ(m_dir.Read("Back/Alpha.3/Sub/Why?.txt"), "because");
+    EXPECT_EQ(m_dir.Read("Back/Alpha.3/Sub/Notes \xC3\xA9t\xC3\xA9.txt"), "summer");
 }
 
 }  // namespace
