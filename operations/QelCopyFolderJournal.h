@@ -10,7 +10,7 @@
 
 #include "foundation/Chaine.h"
 #include "foundation/FDictionnary.h"
-#include "operations/QelCopyFolderRecovery.h"
+#include "platform/QelCopyFolderRecovery.h"
 
 class QelCopyFolderJournal {
 public:

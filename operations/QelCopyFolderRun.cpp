@@ -13,7 +13,7 @@
 #include "operations/QelCopyFolder.h"
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderJournal.h"
-#include "operations/QelCopyFolderRecovery.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "operations/QelCopyWorkers.h"
 #include "operations/QelJobDelegate.h"
 #include "outside/rizar32/QelFileFunctions.h"

@@ -5,7 +5,7 @@
 #include "folder/QelFolder.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelPath.h"
-#include "operations/QelCopyFolderRecovery.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "operations/QelDelDelegate.h"
 #include "operations/QelDelWindowDelegate.h"
 #include "outside/qeltools/QelHostedOptions.h"

@@ -33,6 +33,7 @@ inline constexpr unsigned ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr unsigned ERROR_DIRECTORY = 267;
 inline constexpr unsigned ERROR_IO_DEVICE = 1117;
 inline constexpr unsigned ERROR_CANCELLED = 1223;
+inline constexpr unsigned ERROR_FILE_CORRUPT = 1392;
 
 unsigned QelGetLastError() noexcept;
 void QelSetLastError(unsigned code) noexcept;

@@ -8,10 +8,12 @@
 #include "outside/rizar32/CCryptPassword.h"
 #include "outside/rizar32/QelFileFunctions.h"
 #include "outside/rizar32/QelStandardPaths.h"
+#include "password/QelFolderPasswordDlg.h"
+#include "platform/NativePath.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "platform/QelPathOnDisk.h"
 #include "platform/window/QelMessageBox.h"
 #include "ui/PathCharacterCheck.h"
-#include "password/QelFolderPasswordDlg.h"
 
 namespace {
 
@@ -19,6 +21,9 @@ constexpr UINT kFilterOneApp = 28042;   // "Dossiers %s"
 constexpr UINT kFilterAllApps = 28044;  // "Tous les dossiers compatibles|"
 constexpr UINT kBadCharacter = 64404;   // the path holds a character that is not allowed
 constexpr UINT kRecordUnreadable = 64401;
+constexpr UINT kJournalAlive = 30162;    // a copy or move of the folder goes on elsewhere
+constexpr UINT kJournalDamaged = 30163;  // its journal cannot be read whole
+constexpr UINT kJournalFailed = 30164;   // the roll-back of a dead one failed
 constexpr DWORD kFolderListFilter =
     QelFoldersArray::FilterValidPath | QelFoldersArray::FilterLastDicoCompatible;
 
@@ -249,6 +254,9 @@ BOOL QelFolderDialog::OnFileNameOK() {
     if ((m_flags & kNoCharacterCheck) == 0 && !CheckSpaces()) {
         return 1;
     }
+    if (!RecoverFolder()) {
+        return 1;
+    }
     if ((m_flags & kPasswordCheck) != 0 && !CheckPassword()) {
         return 1;
     }
@@ -270,6 +278,36 @@ bool QelFolderDialog::CheckSpaces() const {
     }
     QelMessageBox(Chaine::FormatResource(kBadCharacter, QelPath::ForDisplay(path), name),
                   MB_OK | MB_ICONERROR, const_cast<QelFolderDialog*>(this));
+    return false;
+}
+
+bool QelFolderDialog::RecoverFolder() const {
+    const Chaine path = GetPathName();
+    if (path.IsEmpty()) {
+        return true;
+    }
+    const Chaine folderDir = QelPath::ParentDirectory(path);
+    using QelCopyFolderRecovery::Outcome;
+    const QelCopyFolderRecovery::Result result =
+        QelCopyFolderRecovery::Recover(NativePath::ToNative(folderDir));
+    const Chaine journal = QelPath::ForDisplay(NativePath::FromNativeName(result.journal));
+    Chaine message;
+    switch (result.outcome) {
+        case Outcome::Nothing:
+        case Outcome::RolledBack:
+            return true;
+        case Outcome::Alive:
+            message = Chaine::FormatResource(kJournalAlive, QelPath::ForDisplay(folderDir));
+            break;
+        case Outcome::Damaged:
+            message = Chaine::FormatResource(kJournalDamaged, journal);
+            break;
+        case Outcome::Failed:
+            message = Chaine::FormatResource(kJournalFailed, QelPath::ForDisplay(folderDir),
+                                             Chaine::FromUtf8(result.detail));
+            break;
+    }
+    QelMessageBox(message, MB_OK | MB_ICONERROR, const_cast<QelFolderDialog*>(this));
     return false;
 }
 

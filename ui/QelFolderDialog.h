@@ -3,8 +3,9 @@
 // file dialog with a panel above it (template 28001, or 28002 with the fiscal-year choice) that
 // lists the catalogue's companies in a folder combo and, on request, the chosen folder's fiscal
 // years. Choosing a company moves the file part to its descriptor; browsing to a descriptor
-// selects its company. OK checks, as the flags ask, the path's characters and the folder's
-// password.
+// selects its company. OK rolls back a copy or move of the chosen folder that a crash interrupted
+// (and refuses a folder that one still under way elsewhere holds), and checks, as the flags ask,
+// the path's characters and the folder's password.
 //
 //     QelFolderDialog dlg(QelFolderDialog::kExerciceChoice, "qel", "Alpha", nullptr, this);
 //     dlg.AddCompatibleApp("Beta", "Beta Gestion", "bgt");   // folders of Beta open too
@@ -83,6 +84,9 @@ protected:
     void FillFolderList();
     bool CheckSpaces() const;
     bool CheckPassword() const;
+    // A copy or move of the chosen folder that a crash interrupted is rolled back; false, after
+    // the message, when one goes on elsewhere or its journal cannot be rolled back.
+    bool RecoverFolder() const;
 
 private:
     void AppendApp(const char* shortName, const char* description, const char* extension);

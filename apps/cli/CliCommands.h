@@ -21,6 +21,10 @@ int Copy(const CliContext& context, int argc, char** argv, int first);
 int Move(const CliContext& context, int argc, char** argv, int first);
 // Rolls back a copy or move that a crash interrupted.
 int Recover(const CliContext& context, int argc, char** argv, int first);
+// What a command that works on `directory` does first: a dead copy or move of it is rolled back
+// (noted when `quiet` is false, `rolledBack` telling it); kOk to go on, else the status of the
+// message printed (in use for a run that goes on, failed for a damaged journal or a failed roll-back).
+int RecoverFirst(const Chaine& directory, bool quiet, bool* rolledBack = nullptr);
 int Delete(const CliContext& context, int argc, char** argv, int first);
 // Backups (CmdBackup.cpp).
 int Backup(const CliContext& context, int argc, char** argv, int first);

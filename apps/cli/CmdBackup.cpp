@@ -69,6 +69,10 @@ int Backup(const CliContext& context, int argc, char** argv, int first) {
         return kFailed;
     }
     const Chaine archive = FromArg(args.Positional()[1]);
+    // A copy or move of the folder that a crash interrupted is rolled back before it is read.
+    if (const int recovered = RecoverFirst(QelPath::ParentDirectory(descriptor), true); recovered != kOk) {
+        return recovered;
+    }
     QelFolder folder(descriptor);
     if (const int inUse = CheckNotInUse(folder); inUse != kOk) {
         return inUse;
@@ -138,6 +142,10 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
         return FailResource(kFailed, CliStrings::kRestoreUnreadable, Shown(FromArg(args.Positional()[0])));
     }
     KeepPrivacyOf(FromArg(args.Positional()[0]));
+    // A copy or move of the target that a crash interrupted is rolled back before it is replaced.
+    if (const int recovered = RecoverFirst(FromArg(args.Positional()[1]), true); recovered != kOk) {
+        return recovered;
+    }
     QelUnzipFolder restore(args.Positional()[0], args.Positional()[1], args.Has("overwrite"));
     // Ctrl-C, SIGTERM or SIGHUP stop the restore, which then leaves everything as it was.
     CliPrompter::CatchInterrupt();
@@ -172,6 +180,10 @@ int Restore(const CliContext&, int argc, char** argv, int first) {
             return FailResource(kInUse, CliStrings::kInUse, Shown(detail));
         case QelUnzipFolder::kCancelled:
             return FailResource(kCancelled, CliStrings::kCancelled);
+        case QelUnzipFolder::kJournalDamaged:
+            return FailResource(kFailed, CliStrings::kRecoverDamaged, Shown(detail));
+        case QelUnzipFolder::kJournalFailed:  // another run died meanwhile; its roll-back failed
+            return FailResource(kFailed, CliStrings::kRecoverFailed, Shown(detail), Chaine::Load(61005));
         case QelUnzipFolder::kWriteFailed:
             break;
     }

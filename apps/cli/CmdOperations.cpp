@@ -16,9 +16,9 @@
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
 #include "operations/QelCopyFolder.h"
-#include "operations/QelCopyFolderRecovery.h"
 #include "operations/QelDelExercices.h"
 #include "platform/NativePath.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "platform/QelPathOnDisk.h"
 
 using namespace CliOutput;
@@ -145,26 +145,25 @@ int Move(const CliContext& context, int argc, char** argv, int first) {
     return CopyOrMove(context, argc, argv, first, true);
 }
 
-int Recover(const CliContext&, int argc, char** argv, int first) {
-    const CliArgs args(argc, argv, first, {}, {});
-    if (const int status = args.Check(1, "recover"); status != kOk) {
-        return status;
-    }
-    Chaine directory = FromArg(args.Positional()[0]);
-    if (QelPath::FileExists(directory)) {
-        directory = QelPath::ParentDirectory(directory);  // a descriptor names its folder
-    }
+int RecoverFirst(const Chaine& directory, bool quiet, bool* rolledBack) {
     using QelCopyFolderRecovery::Outcome;
     const QelCopyFolderRecovery::Result result =
         QelCopyFolderRecovery::Recover(NativePath::ToNative(directory));
     const Chaine journal = Shown(NativePath::FromNativeName(result.journal));
     switch (result.outcome) {
         case Outcome::Nothing:
-            PrintResource(CliStrings::kRecoverNothing, Shown(directory));
+            if (!quiet) {
+                PrintResource(CliStrings::kRecoverNothing, Shown(directory));
+            }
             return kOk;
         case Outcome::RolledBack:
-            PrintResource(CliStrings::kRecoverRolledBack, Shown(directory), journal);
-            return kRolledBack;
+            if (rolledBack != nullptr) {
+                *rolledBack = true;
+            }
+            if (!quiet) {
+                PrintResource(CliStrings::kRecoverRolledBack, Shown(directory), journal);
+            }
+            return kOk;
         case Outcome::Alive:
             return FailResource(kInUse, CliStrings::kRecoverAlive, Shown(directory));
         case Outcome::Damaged:
@@ -174,6 +173,20 @@ int Recover(const CliContext&, int argc, char** argv, int first) {
     }
     return FailResource(kFailed, CliStrings::kRecoverFailed, Shown(directory),
                         Chaine::FromUtf8(result.detail));
+}
+
+int Recover(const CliContext&, int argc, char** argv, int first) {
+    const CliArgs args(argc, argv, first, {}, {});
+    if (const int status = args.Check(1, "recover"); status != kOk) {
+        return status;
+    }
+    Chaine directory = FromArg(args.Positional()[0]);
+    if (QelPath::FileExists(directory)) {
+        directory = QelPath::ParentDirectory(directory);  // a descriptor names its folder
+    }
+    bool rolledBack = false;
+    const int status = RecoverFirst(directory, false, &rolledBack);
+    return status == kOk && rolledBack ? kRolledBack : status;
 }
 
 int Delete(const CliContext& context, int argc, char** argv, int first) {

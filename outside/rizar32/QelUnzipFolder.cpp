@@ -15,6 +15,7 @@
 #include "outside/rizar32/QelBackupManifest.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "platform/QelDirectoryWalk.h"
 #include "platform/QelFile.h"
 #include "platform/QelLeftovers.h"
@@ -417,6 +418,14 @@ QelUnzipFolder::Result QelUnzipFolder::Run() {
             m_detail = m_archive;
         }
         return listed;
+    }
+    using QelCopyFolderRecovery::Outcome;
+    const QelCopyFolderRecovery::Result recovery = QelCopyFolderRecovery::Recover(m_directory);
+    if (QelCopyFolderRecovery::ErrorOf(recovery.outcome) != 0) {
+        m_detail = recovery.journal;
+        return recovery.outcome == Outcome::Alive     ? kInUse
+               : recovery.outcome == Outcome::Damaged ? kJournalDamaged
+                                                      : kJournalFailed;
     }
     if (const Result checked = CheckTargets(plan, m_directory, m_overwrite, m_detail); checked != kOk) {
         return checked;

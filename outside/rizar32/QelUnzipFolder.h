@@ -7,12 +7,12 @@
 // the application and the fiscal year, and every entry must be one of those items or lie below
 // the fiscal-year directory; names that are absolute, hold "..", "\" or control characters are
 // refused, and so is an archive whose contents do not fit on the disk, or an entry that holds
-// more than its declared size. What a killed restore left in the directory (and its parent) is
-// rolled back first. Everything is extracted aside, then put in place all together
-// (QelStagedReplace): a failure, or a kill at any point followed by the leftover sweep, leaves
-// the directory as it was, and a new directory appears only complete. An item that exists
-// already is replaced only with overwrite, and never while one of its files is held open
-// elsewhere.
+// more than its declared size. A copy or move of the directory that a crash interrupted is rolled
+// back first (one that goes on makes it in use). What a killed restore left in the directory (and its parent)
+// is rolled back first. Everything is extracted aside, then put in place all together (QelStagedReplace): a
+// failure, or a kill at any point followed by the leftover sweep, leaves the directory as it was, and a new
+// directory appears only complete. An item that exists already is replaced only with overwrite, and never
+// while one of its files is held open elsewhere.
 
 #include <cstdint>
 #include <functional>
@@ -22,13 +22,15 @@ class QelUnzipFolder {
 public:
     enum Result {
         kOk,
-        kUnreadable,   // not a zip file, or an entry that cannot be read or holds more than it declares
-        kBadManifest,  // no manifest, or one without main file, application or fiscal year
-        kBadEntry,     // an entry with a refused name (Detail() names it)
-        kExists,       // an item exists and overwrite was not asked (Detail() names it)
-        kInUse,        // a file of an item to replace is in use (Detail() names it)
-        kWriteFailed,  // no room, or extraction or replacement failed; nothing changed (Detail())
-        kCancelled,    // the cancel test said so before the items were put in place; nothing changed
+        kUnreadable,      // not a zip file, or an entry that cannot be read or holds more than it declares
+        kBadManifest,     // no manifest, or one without main file, application or fiscal year
+        kBadEntry,        // an entry with a refused name (Detail() names it)
+        kExists,          // an item exists and overwrite was not asked (Detail() names it)
+        kInUse,           // a file of an item to replace is in use (Detail() names it)
+        kWriteFailed,     // no room, or extraction or replacement failed; nothing changed (Detail())
+        kCancelled,       // the cancel test said so before the items were put in place; nothing changed
+        kJournalDamaged,  // a copy or move journal of the directory cannot be read whole (Detail())
+        kJournalFailed,   // a dead copy or move of the directory could not be rolled back (Detail())
     };
 
     // archive and directory are native (UTF-8) paths.

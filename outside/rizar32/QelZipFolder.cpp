@@ -18,6 +18,7 @@
 #include "platform/DescriptorIo.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "platform/QelDirectoryWalk.h"
 #include "platform/QelFile.h"
 #include "platform/QelLeftovers.h"
@@ -238,6 +239,13 @@ int QelZipFolder::Zip(const Chaine& archivePath, const Chaine& source) const {
         NativePath::ToNative(source.IsEmpty() ? QelPath::DirectoryPart(m_mainFile) : source));
     if (!IsDirectory(folder)) {
         return kSourceMissing;
+    }
+    // A copy or move of the folder that a crash interrupted is rolled back first, so that the
+    // backup holds the whole folder; one that goes on makes the folder in use.
+    if (const QelCopyFolderRecovery::Result recovery = QelCopyFolderRecovery::Recover(folder.string());
+        QelCopyFolderRecovery::ErrorOf(recovery.outcome) != 0) {
+        m_failedPath = NativePath::FromNativeName(recovery.journal);
+        return static_cast<int>(QelCopyFolderRecovery::ErrorOf(recovery.outcome));
     }
     // What processes killed while writing in the folder left where the backup reads goes first.
     QelLeftovers::Sweep(folder.string(), false);

@@ -29,22 +29,24 @@ public:
     // Results of Check and Zip.
     enum : int {
         kOk = 0,
-        kNoCompanyName = 1,     // SetRaisSoc not called or empty
-        kNoMainFile = 2,        // SetMainFile not called or empty
-        kNoShortName = 3,       // SetShortName not called or empty
-        kNoFolderKey = 4,       // m_qelKey is 0
-        kNoExercice = 5,        // m_exercice is negative
-        kNoArchivePath = 10,    // Zip with an empty archive path
-        kMainFileMissing = 11,  // the descriptor is not an existing file
-        kInfosMissing = 12,     // the source directory has no Infos.btr
-        kExerciceMissing = 13,  // the source directory has no <ShortName>.<n> directory
-        kCannotCreate = 14,     // the archive's temporary file cannot be created
-        kReadFailed = 15,       // a file of the folder could not be read
-        kWriteFailed = 16,      // the archive could not be written, flushed or renamed
-        kSourceMissing = 17,    // the source is not an existing directory
-        kCancelled = 18,        // the progress callback asked to stop
-        kInUse = 32,            // a file of the folder is held exclusively by another open
-        kInvalidName = 123,     // the archive's name is one Windows refuses or would change
+        kNoCompanyName = 1,      // SetRaisSoc not called or empty
+        kNoMainFile = 2,         // SetMainFile not called or empty
+        kNoShortName = 3,        // SetShortName not called or empty
+        kNoFolderKey = 4,        // m_qelKey is 0
+        kNoExercice = 5,         // m_exercice is negative
+        kNoArchivePath = 10,     // Zip with an empty archive path
+        kMainFileMissing = 11,   // the descriptor is not an existing file
+        kInfosMissing = 12,      // the source directory has no Infos.btr
+        kExerciceMissing = 13,   // the source directory has no <ShortName>.<n> directory
+        kCannotCreate = 14,      // the archive's temporary file cannot be created
+        kReadFailed = 15,        // a file of the folder could not be read
+        kWriteFailed = 16,       // the archive could not be written, flushed or renamed
+        kSourceMissing = 17,     // the source is not an existing directory
+        kCancelled = 18,         // the progress callback asked to stop
+        kInUse = 32,             // a file of the folder is held exclusively by another open
+        kInvalidName = 123,      // the archive's name is one Windows refuses or would change
+        kJournalFailed = 5,      // a dead copy or move of the folder could not be rolled back
+        kJournalDamaged = 1392,  // the journal of a copy or move of the folder cannot be read whole
     };
 
     // Called with 0..1 as the archive is written; return false to cancel (Zip then gives
@@ -73,7 +75,8 @@ public:
     int Zip(const Chaine& archivePath, const Chaine& source) const;
 
     // After Zip gave kReadFailed or kInUse: the directory that could not be listed or the file that
-    // could not be opened, when known (the last error tells why); empty otherwise.
+    // could not be opened, when known (the last error tells why); after kJournalDamaged or
+    // kJournalFailed (or kInUse for a run that goes on): the journal; empty otherwise.
     const Chaine& GetFailedPath() const { return m_failedPath; }
 
     // The data fields, set directly by the caller.

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "folder/QelFolder.h"
-#include "operations/QelCopyFolderRecovery.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "outside/qeltools/QelRegKey.h"
 #include "outside/qeltools/QelRegValue.h"
 #include "platform/QelLeftovers.h"

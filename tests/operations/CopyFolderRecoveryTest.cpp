@@ -9,8 +9,11 @@
 #include <mutex>
 #include <set>
 
-#include "operations/QelCopyFolderRecovery.h"
+#include "folder/QelFolder.h"
+#include "outside/rizar32/QelUnzipFolder.h"
+#include "outside/rizar32/QelZipFolder.h"
 #include "platform/NativePath.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "platform/QelFileFault.h"
 #include "tests/operations/CopyFixture.h"
 #include "tests/platform/ChildProcess.h"
@@ -178,6 +181,75 @@ TEST_F(RecoveryTest, ADamagedJournalIsRefusedAndNothingIsDeleted) {
         EXPECT_EQ(m_copy.GetLastError(), 1392);
         EXPECT_TRUE(TestFolders::Slashes(m_copy.GetLastErrorFile()).EndsWith(".Beta.qeljournal"));
     }
+}
+
+// A backup and a restore roll back first what a dead run left in their folder: the backup then
+// holds the whole source, the restore finds the destination as it was before the copy.
+TEST_F(RecoveryTest, BackupAndRestoreRollBackADeadRunFirst) {
+    auto child = StopAt(true, 40, true);
+    ASSERT_NE(child->Wait(), 7);
+    ASSERT_NE(Snapshot(Dir("Acme")), m_before);
+    const Chaine archive = m_temp.Family("Acme.zip");
+    ASSERT_EQ(QelFolder(m_source).BackupExercice(archive, Chaine(), 2, false, {}), QelZipFolder::kOk);
+    EXPECT_EQ(Snapshot(Dir("Acme")), m_before);
+
+    child = StopAt(false, 40, true);
+    ASSERT_NE(child->Wait(), 7);
+    ASSERT_TRUE(QelCopyFolderRecovery::Pending(Native(m_temp.Family("Beta/")).string()));
+    // Without the roll-back the copy's files would be in the way ("exists").
+    QelUnzipFolder restore(Native(archive).string(), Dir("Beta").string(), false);
+    ASSERT_EQ(restore.Run(), QelUnzipFolder::kOk) << restore.Detail();
+    const Tree restored = Snapshot(Dir("Beta"));
+    EXPECT_EQ(restored.at("Alpha.2/DATA.dat"), m_before.at("Alpha.2/DATA.dat"));
+    EXPECT_EQ(restored.count("Beta.qal"), 1u);
+    EXPECT_FALSE(QelCopyFolderRecovery::Pending(Native(m_temp.Family("Beta/")).string()));
+    EXPECT_EQ(Snapshot(Dir("Acme")), m_before);
+}
+
+// While the run goes on, neither touches its folders: the folder is in use.
+TEST_F(RecoveryTest, BackupAndRestoreLeaveARunThatGoesOnAlone) {
+    const Chaine archive = m_temp.Family("Acme.zip");
+    ASSERT_EQ(QelFolder(m_source).BackupExercice(archive, Chaine(), 2, false, {}), QelZipFolder::kOk);
+    auto child = StopAt(true, 40, false);
+    ASSERT_TRUE(child->WaitSignal());
+    const Tree source = Snapshot(Dir("Acme"));
+    const Tree dest = Snapshot(Dir("Beta"));
+    EXPECT_EQ(QelFolder(m_source).BackupExercice(m_temp.Family("Other.zip"), Chaine(), 2, false, {}),
+              QelZipFolder::kInUse);
+    EXPECT_FALSE(fs::exists(Native(m_temp.Family("Other.zip"))));
+    for (const char* target : {"Acme", "Beta"}) {
+        QelUnzipFolder restore(Native(archive).string(), Dir(target).string(), true);
+        EXPECT_EQ(restore.Run(), QelUnzipFolder::kInUse) << target;
+        EXPECT_TRUE(TestFolders::Slashes(Chaine::FromUtf8(restore.Detail())).EndsWith(".Beta.qeljournal"));
+    }
+    EXPECT_EQ(Snapshot(Dir("Acme")), source);
+    EXPECT_EQ(Snapshot(Dir("Beta")), dest);
+    child->Release();
+    EXPECT_EQ(child->Wait(), 7);
+}
+
+// A damaged journal stops both with nothing deleted; the journal is named.
+TEST_F(RecoveryTest, BackupAndRestoreRefuseADamagedJournal) {
+    const Chaine archive = m_temp.Family("Acme.zip");
+    ASSERT_EQ(QelFolder(m_source).BackupExercice(archive, Chaine(), 2, false, {}), QelZipFolder::kOk);
+    auto child = StopAt(true, 40, true);
+    ASSERT_NE(child->Wait(), 7);
+    const std::string journal = QelCopyFolderRecovery::JournalOf(Native(m_temp.Family("Beta/")).string());
+    ASSERT_TRUE(fs::exists(journal));
+    std::ofstream(journal, std::ios::binary | std::ios::app) << "trailing garbage\n";
+    const Tree source = Snapshot(Dir("Acme"));
+    const Tree dest = Snapshot(Dir("Beta"));
+    QelZipFolder zip;
+    QelFolder folder(m_source);
+    ASSERT_TRUE(folder.PrepareBackupExercice(zip, 2));
+    EXPECT_EQ(zip.Zip(m_temp.Family("Other.zip"), Chaine()), QelZipFolder::kJournalDamaged);
+    EXPECT_TRUE(TestFolders::Slashes(zip.GetFailedPath()).EndsWith(".Beta.qeljournal"));
+    QelUnzipFolder restore(Native(archive).string(), Dir("Beta").string(), true);
+    EXPECT_EQ(restore.Run(), QelUnzipFolder::kJournalDamaged);
+    EXPECT_EQ(restore.Detail(), journal);
+    EXPECT_EQ(Snapshot(Dir("Acme")), source);
+    EXPECT_EQ(Snapshot(Dir("Beta")), dest);
+    EXPECT_TRUE(fs::exists(journal));
 }
 
 }  // namespace

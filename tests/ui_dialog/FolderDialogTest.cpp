@@ -1,6 +1,6 @@
 // The open-folder dialog on a catalogue of folders built on disk: its filter, the folder combo
 // and the file part following each other, the fiscal years of the chosen descriptor, and the
-// checks of OK (characters, password).
+// checks of OK (characters, password, a copy or move of the folder that a crash interrupted).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "outside/qeltools/QelHostedOptions.h"
 #include "outside/qeltools/RecurseCreateDirectory.h"
 #include "platform/NativePath.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/QelFolderDialog.h"
 
@@ -324,6 +325,62 @@ TEST_F(FolderDialogTest, AnUnreadableCompanyRecordStopsThePasswordCheckWithItsEr
     ASSERT_EQ(user.Messages().size(), 1u);
     EXPECT_EQ(user.Messages()[0].text, Chaine::FormatResource(64401, probe.GetLastError()));
     EXPECT_EQ(user.Messages()[0].type, MB_OK | MB_ICONERROR);
+}
+
+// OK rolls back a copy into the chosen folder whose process died before it opens; a copy that
+// goes on (its journal locked) or a damaged journal refuse the folder, with nothing deleted. A
+// journal's lock goes with the open that holds it, as it goes with a killed process.
+TEST_F(FolderDialogTest, OkRollsBackADeadCopyIntoTheFolderAndRefusesOneUnderWay) {
+    const Chaine descriptor = Add("J", "Journal");
+    const std::string dir = NativePath::ToNative(QelPath::DirectoryPart(descriptor));
+    const std::string copied = dir + "/copied.dat";
+    QelCopyFolderRecovery::Plan plan;
+    plan.runId = "t1";
+    plan.sourceDir = dir + "-elsewhere";
+    plan.destDir = dir;
+    plan.destDescriptor = NativePath::ToNative(descriptor);
+    plan.hadDestDescriptor = true;
+    std::ifstream in(plan.destDescriptor, std::ios::binary);
+    plan.destDescriptorBytes.assign(std::istreambuf_iterator<char>(in), {});
+    plan.files.push_back({plan.sourceDir + "/copied.dat", copied, true, false});
+    const auto press = [&](std::size_t messages) {
+        QelFolderDialog dialog(0, "qel", "Alpha", nullptr);
+        const INT_PTR result = Run(dialog, [&](QelFolderDialog& d) {
+            d.UserSetFileName(descriptor);
+            d.ClickButton(IDOK);
+        });
+        EXPECT_EQ(user.Messages().size(), messages);
+        return result;
+    };
+    std::filesystem::create_directory(plan.sourceDir);
+    std::ofstream(plan.sourceDir + "/copied.dat") << "the source's file";
+    std::ofstream(copied) << "the source's file";
+    {
+        QelCopyFolderRecovery::Journal running;
+        ASSERT_TRUE(running.Write(plan));
+        EXPECT_EQ(press(1), IDCANCEL);
+        EXPECT_EQ(user.Messages()[0].text,
+                  Chaine::FormatResource(30162, QelPath::ForDisplay(QelPath::ParentDirectory(descriptor))));
+        EXPECT_TRUE(std::filesystem::exists(copied));
+    }  // closed without its commit: the run is dead
+    const std::string journal = QelCopyFolderRecovery::JournalOf(dir);
+    std::string text;
+    {
+        std::ifstream j(journal, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(j), {});
+    }
+    std::ofstream(journal, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() - 3);
+    EXPECT_EQ(press(2), IDCANCEL);
+    EXPECT_EQ(user.Messages()[1].text,
+              Chaine::FormatResource(30163, QelPath::ForDisplay(NativePath::FromNativeName(journal))));
+    EXPECT_TRUE(std::filesystem::exists(copied));
+
+    std::ofstream(journal, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(press(2), IDOK);
+    EXPECT_FALSE(std::filesystem::exists(copied));
+    EXPECT_TRUE(std::filesystem::exists(plan.sourceDir + "/copied.dat"));
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_TRUE(std::filesystem::exists(plan.destDescriptor));
 }
 
 }  // namespace

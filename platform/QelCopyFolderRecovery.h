@@ -94,4 +94,13 @@ struct Result {
 // Costs two stats when there is nothing.
 Result Recover(const std::string& folderDir);
 
+// The platform error that stops work on the folder after Recover: 0 (nothing, or rolled back),
+// ERROR_SHARING_VIOLATION (a run goes on), ERROR_FILE_CORRUPT (damaged), ERROR_ACCESS_DENIED
+// (the roll-back failed).
+unsigned ErrorOf(Outcome outcome);
+
+// Whether a journal or a move's marker concerns `folderDir` (native), without reading or rolling
+// anything back: what getters and background work ask, the folder then being in use.
+bool Pending(const std::string& folderDir);
+
 }  // namespace QelCopyFolderRecovery

@@ -1,4 +1,4 @@
-#include "operations/QelCopyFolderRecovery.h"
+#include "platform/QelCopyFolderRecovery.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/DescriptorIo.h"
+#include "platform/LastError.h"
 #include "platform/QelLeftovers.h"
 
 namespace QelCopyFolderRecovery {
@@ -462,6 +463,25 @@ Result Recover(const std::string& folderDir) {
     SyncDirectory(Parent(journal));
     result.outcome = Outcome::RolledBack;
     return result;
+}
+
+unsigned ErrorOf(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Nothing:
+        case Outcome::RolledBack:
+            return 0;
+        case Outcome::Alive:
+            return ERROR_SHARING_VIOLATION;
+        case Outcome::Damaged:
+            return ERROR_FILE_CORRUPT;
+        case Outcome::Failed:
+            break;
+    }
+    return ERROR_ACCESS_DENIED;
+}
+
+bool Pending(const std::string& folderDir) {
+    return Exists(JournalOf(folderDir)) || Exists(MarkerOf(folderDir));
 }
 
 }  // namespace QelCopyFolderRecovery
