@@ -12,6 +12,8 @@
 #include "outside/qeltools/QelCancellableThread.h"
 #include "outside/rizar32/CCryptPassword.h"
 #include "outside/rizar32/QelStandardPaths.h"
+#include "platform/NativePath.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "platform/QelPathOnDisk.h"
 
 using Lock = std::lock_guard<QelCriticalSection>;
@@ -446,6 +448,11 @@ bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid, int& exercicesCount) 
     if (good) {
         Chaine infosPath;
         good = folder.GetInfosPath(infosPath) != 0 && !infosPath.IsEmpty() && QelPath::FileExists(infosPath);
+        // A folder that a copy or move holds (or left to roll back) cannot be used meanwhile;
+        // only looked at here: the roll-back is for the engines and the open-folder dialog.
+        Chaine folderDir;
+        good = good && folder.GetFolderDirPath(folderDir) != 0 &&
+               !QelCopyFolderRecovery::Pending(NativePath::ToNative(folderDir));
         if (good) {
             exercicesCount = folder.GetExercicesCount(AppShortName());
             good = exercicesCount > 0;

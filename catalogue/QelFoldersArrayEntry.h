@@ -151,7 +151,8 @@ public:
 
     // --- From disk (stop between steps when the current thread is cancelled) ---
     // Decides bit 0x01: descriptor, application extension, company record and at least one
-    // fiscal-year directory present. A failed (or cancelled) check clears every bit.
+    // fiscal-year directory present, and no copy or move journal concerning the folder (one under
+    // way, or one a crash left to roll back). A failed (or cancelled) check clears every bit.
     bool CheckPath(bool onlyIfInvalid);
     // CheckPath, then the fiscal years with their dictionaries, the recent fiscal year, the key,
     // the password flag, the company name and the demonstration flag; with onlyInvalid a step

@@ -13,6 +13,9 @@
 #include "foundation/QelPath.h"
 #include "outside/rizar32/CQelKey.h"
 #include "outside/rizar32/QelFileFunctions.h"
+#include "platform/LastError.h"
+#include "platform/NativePath.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "platform/QelPathOnDisk.h"
 
 QelCriticalSection QelFolder::m_csQelFolder;
@@ -66,6 +69,13 @@ int QelFolder::Open(const char* iniPath) {
         m_iniPath = iniPath;
     }
     m_lastError = 0;
+    // Only looked at: rolling back is for the engines and the open-folder dialog, not for a
+    // member that any thread may call.
+    Chaine folderDir;
+    if (GetFolderDirPath(folderDir) != 0 && QelCopyFolderRecovery::Pending(NativePath::ToNative(folderDir))) {
+        m_lastError = static_cast<int>(ERROR_SHARING_VIOLATION);
+        return 0;
+    }
     return 1;
 }
 

@@ -40,8 +40,11 @@ public:
     QelFolder& operator=(const QelFolder& other);
     virtual ~QelFolder();
 
-    int Open(const char* iniPath = nullptr);  // non-null replaces the path; always 1
-    void Close();                             // only resets the last error
+    // Non-null replaces the path. 1, or 0 with last error 32 (in use) while a copy or move of the
+    // folder goes on or one that a crash interrupted awaits its roll-back (its journal is there:
+    // a copy, move, deletion, backup, restore, the open-folder dialog or "recover" rolls it back).
+    int Open(const char* iniPath = nullptr);
+    void Close();  // only resets the last error
     int GetLastError() const { return m_lastError; }
 
     // --- Paths (no lock, nothing tested on disk) ---

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "catalogue/QelFoldersArray.h"
+#include "catalogue/QelFoldersArrayEntry.h"
 #include "folder/QelFolder.h"
 #include "outside/rizar32/QelUnzipFolder.h"
 #include "outside/rizar32/QelZipFolder.h"
@@ -250,6 +252,48 @@ TEST_F(RecoveryTest, BackupAndRestoreRefuseADamagedJournal) {
     EXPECT_EQ(Snapshot(Dir("Acme")), source);
     EXPECT_EQ(Snapshot(Dir("Beta")), dest);
     EXPECT_TRUE(fs::exists(journal));
+}
+
+// Opening a folder and the catalogue's look at it only see the journal: the folder is in use
+// (the catalogue's entry unusable) while the run goes on and after it died, and nothing is rolled
+// back until an engine does it.
+TEST_F(RecoveryTest, OpenAndTheCatalogueSeeAJournalWithoutRollingItBack) {
+    QelFoldersArray::CApplications apps;
+    apps.Add("Alpha", "qal", "Alpha");
+    QelFoldersArray catalogue(apps, true, "");
+    QelFoldersArray::Entry* entry = catalogue.AddEntry(QelFolder(m_source));
+    entry->Release();
+    ASSERT_TRUE(entry->CheckPath(false));
+    const auto inUse = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const Tree source = Snapshot(Dir("Acme"));
+        const Tree dest = Snapshot(Dir("Beta"));
+        for (const Chaine& descriptor : {m_source, m_temp.Family("Beta/Beta.qbe")}) {
+            QelFolder folder(descriptor);
+            EXPECT_EQ(folder.Open(), 0) << descriptor;
+            EXPECT_EQ(folder.GetLastError(), 32);
+        }
+        EXPECT_FALSE(entry->CheckPath(false));
+        EXPECT_FALSE(entry->IsValidPath());
+        EXPECT_EQ(Snapshot(Dir("Acme")), source);
+        EXPECT_EQ(Snapshot(Dir("Beta")), dest);
+    };
+    auto child = StopAt(true, 40, true);
+    ASSERT_NE(child->Wait(), 7);
+    inUse("the run died");
+    ASSERT_EQ(QelCopyFolderRecovery::Recover(Native(m_temp.Family("Acme/")).string()).outcome,
+              Outcome::RolledBack);
+    QelFolder folder(m_source);
+    EXPECT_EQ(folder.Open(), 1);
+    EXPECT_EQ(folder.GetLastError(), 0);
+    EXPECT_TRUE(entry->CheckPath(false));
+
+    fs::remove_all(Dir("Beta"));
+    child = StopAt(true, 40, false);
+    ASSERT_TRUE(child->WaitSignal());
+    inUse("the run goes on");
+    child->Release();
+    EXPECT_EQ(child->Wait(), 7);
 }
 
 }  // namespace
