@@ -66,6 +66,28 @@ TEST_F(ToolTest, NeedBackupFollowsTheDates) {
     EXPECT_EQ(Run({"need-backup", "samples/Demo"}).status, 1);  // a demonstration folder
 }
 
+// A copy or move journal that cannot be read stops backup and restore of the folder, which
+// name it and touch nothing; once it is dealt with, both go through.
+TEST_F(ToolTest, BackupAndRestoreStopAtADamagedJournalOfTheFolder) {
+    ASSERT_EQ(Run({"backup", "samples/Dupont", "dupont.zip"}).status, 0);
+    std::ofstream(Sample(".Dupont.qeljournal")) << "qeljournal 1\ncut short";
+    const auto before = Tree(Sample("Dupont"));
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"backup", "samples/Dupont", "again.zip"},
+          std::vector<std::string>{"restore", "dupont.zip", "samples/Dupont", "--overwrite"}}) {
+        const ToolResult r = Run(command);
+        EXPECT_EQ(r.status, 3) << command[0] << r.err;  // failed
+        EXPECT_THAT(r.err, HasSubstr(".Dupont.qeljournal")) << command[0];
+        EXPECT_THAT(r.err, HasSubstr("endommagé")) << command[0];
+    }
+    EXPECT_FALSE(fs::exists(Dir("again.zip")));
+    EXPECT_EQ(Tree(Sample("Dupont")), before);
+    EXPECT_TRUE(fs::exists(Sample(".Dupont.qeljournal")));
+    fs::remove(Sample(".Dupont.qeljournal"));
+    EXPECT_EQ(Run({"backup", "samples/Dupont", "again.zip"}).status, 0);
+    EXPECT_EQ(Run({"restore", "dupont.zip", "samples/Dupont", "--overwrite"}).status, 0);
+}
+
 TEST_F(ToolTest, RestoreOfABackupGivesTheFiscalYearBackByteForByte) {
     ASSERT_EQ(Run({"backup", "samples/Dupont", "dupont.zip", "--exercice", "1"}).status, 0);
     EXPECT_TRUE(fs::exists(Dir("dupont.zip")));
