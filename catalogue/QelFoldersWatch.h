@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 
 class QelFoldersWatch {
 public:
@@ -65,8 +65,8 @@ private:
 
     const std::function<void()> m_wake;
     const unsigned m_maxWatches;
-    DescriptorIo::UniqueFd m_fd;    // the inotify instance; closing it removes every watch
-    DescriptorIo::UniqueFd m_stop;  // an eventfd that ends the thread
+    FdIo::UniqueFd m_fd;    // the inotify instance; closing it removes every watch
+    FdIo::UniqueFd m_stop;  // an eventfd that ends the thread
 
     mutable std::mutex m_lock;
     std::map<int, std::string> m_byWatch;  // watch descriptor -> directory

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 #include "platform/LastError.h"
 #include "platform/QelLeftovers.h"
 
@@ -227,7 +227,7 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
     if (out < 0) {
         return false;
     }
-    const bool written = DescriptorIo::WriteFully(out, bytes.data(), bytes.size()) && ::fsync(out) == 0;
+    const bool written = FdIo::WriteFully(out, bytes.data(), bytes.size()) && ::fsync(out) == 0;
     ::close(out);
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
@@ -349,9 +349,8 @@ bool Journal::Write(const Plan& plan) {
     if (fd < 0) {
         return false;
     }
-    const bool ok = QelLeftovers::TakeOwnerLock(fd) &&
-                    DescriptorIo::WriteFully(fd, text.data(), text.size()) && ::fdatasync(fd) == 0 &&
-                    ::rename(temp.c_str(), m_path.c_str()) == 0;
+    const bool ok = QelLeftovers::TakeOwnerLock(fd) && FdIo::WriteFully(fd, text.data(), text.size()) &&
+                    ::fdatasync(fd) == 0 && ::rename(temp.c_str(), m_path.c_str()) == 0;
     if (!ok) {
         const int err = errno;
         ::close(fd);
@@ -363,7 +362,7 @@ bool Journal::Write(const Plan& plan) {
     if (plan.move) {
         m_marker = MarkerOf(plan.sourceDir);
         const int marker = ::open(m_marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (marker < 0 || !DescriptorIo::WriteFully(marker, m_path.data(), m_path.size()) ||
+        if (marker < 0 || !FdIo::WriteFully(marker, m_path.data(), m_path.size()) ||
             ::fdatasync(marker) != 0) {
             const int err = errno;
             if (marker >= 0) {

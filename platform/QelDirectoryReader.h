@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 
 class QelDirectoryReader {
 public:
@@ -49,7 +49,7 @@ public:
     unsigned char TypeOf(const Entry& entry) const;
 
 private:
-    DescriptorIo::UniqueFd m_fd;
+    FdIo::UniqueFd m_fd;
     int m_error = 0;
     alignas(dirent64) char m_buffer[32768];
     std::size_t m_used = 0;

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/DescriptorIo.h"
 #include "platform/DirectoryNameCache.h"
+#include "platform/FdIo.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelFileFault.h"
@@ -141,7 +141,7 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
 }
 
 bool QelFile::Adopt(int fd, unsigned share) {
-    DescriptorIo::UniqueFd held(fd);
+    FdIo::UniqueFd held(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         return QelFailFromErrno(errno);
@@ -223,11 +223,11 @@ long long QelFile::Read(void* buffer, std::size_t size) {
         QelSetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    return DescriptorIo::ReadFully(m_fd, buffer, size);
+    return FdIo::ReadFully(m_fd, buffer, size);
 }
 
 bool QelFile::Write(const void* buffer, std::size_t size) {
-    return m_fd < 0 ? QelFail(ERROR_INVALID_HANDLE) : DescriptorIo::WriteFully(m_fd, buffer, size);
+    return m_fd < 0 ? QelFail(ERROR_INVALID_HANDLE) : FdIo::WriteFully(m_fd, buffer, size);
 }
 
 long long QelFile::ReadAt(void* buffer, std::size_t size, std::int64_t offset) {
@@ -235,14 +235,14 @@ long long QelFile::ReadAt(void* buffer, std::size_t size, std::int64_t offset) {
         QelSetLastError(m_fd < 0 ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return -1;
     }
-    return DescriptorIo::ReadFully(m_fd, buffer, size, offset);
+    return FdIo::ReadFully(m_fd, buffer, size, offset);
 }
 
 bool QelFile::WriteAt(const void* buffer, std::size_t size, std::int64_t offset) {
     if (m_fd < 0 || offset < 0) {
         return QelFail(m_fd < 0 ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     }
-    return DescriptorIo::WriteFully(m_fd, buffer, size, offset);
+    return FdIo::WriteFully(m_fd, buffer, size, offset);
 }
 
 bool QelFile::Seek(std::int64_t offset) {
@@ -296,7 +296,7 @@ namespace {
 // Whether an open through the layer holds the file so that a lock of this kind would fail.
 bool LockRefused(const Chaine& path, int lock) {
     const std::string native = NativePath::ToNative(path);
-    const DescriptorIo::UniqueFd fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FdIo::UniqueFd fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     return fd.Get() >= 0 && ::flock(fd.Get(), lock | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 

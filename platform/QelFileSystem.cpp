@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/DescriptorIo.h"
 #include "platform/DirectoryNameCache.h"
+#include "platform/FdIo.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/NativeStat.h"
@@ -28,7 +28,7 @@
 namespace QelFileSystem {
 namespace {
 
-using Descriptor = DescriptorIo::UniqueFd;
+using FdIo::UniqueFd;
 
 std::string DirectoryOf(const std::string& native) {
     const auto slash = native.rfind('/');
@@ -44,7 +44,7 @@ bool HeldExclusively(int fd) {
 }
 
 bool HeldExclusively(const std::string& native) {
-    Descriptor fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    UniqueFd fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     return fd.Get() >= 0 && HeldExclusively(fd.Get());
 }
 
@@ -84,11 +84,11 @@ bool CopyContents(int in, dev_t device, int out, off_t size) {
     static constexpr std::size_t kBuffer = 1 << 17;
     std::string buffer(kBuffer, '\0');
     for (std::int64_t at = copied;;) {
-        const long long n = DescriptorIo::ReadFully(in, buffer.data(), kBuffer, at);
+        const long long n = FdIo::ReadFully(in, buffer.data(), kBuffer, at);
         if (n <= 0) {
             return n == 0;
         }
-        if (!DescriptorIo::WriteFully(out, buffer.data(), static_cast<std::size_t>(n), at)) {
+        if (!FdIo::WriteFully(out, buffer.data(), static_cast<std::size_t>(n), at)) {
             return false;
         }
         at += n;
@@ -107,7 +107,7 @@ bool Succeed() {
 }
 
 // Opens the source of a copy for reading, with a shared lock for the copy's time.
-bool OpenSource(const std::string& from, Descriptor& in, struct stat& source) {
+bool OpenSource(const std::string& from, UniqueFd& in, struct stat& source) {
     // Never waits for a named pipe or a device, which is no file to copy.
     in.Reset(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.Get() < 0) {
@@ -131,7 +131,7 @@ bool OpenSource(const std::string& from, Descriptor& in, struct stat& source) {
 // CopyFile on native paths. With durable the copy is on the disk before it takes the target's
 // name; a copy that replaces a file always is, so that a crash cannot lose the file it replaces.
 bool CopyNative(const std::string& from, const std::string& to, bool failIfExists, bool durable) {
-    Descriptor in;
+    UniqueFd in;
     struct stat source {};
     if (!OpenSource(from, in, source)) {
         return false;
@@ -214,7 +214,7 @@ bool FillPlaceholder(int in, const struct stat& source, int out, const struct st
 // CopyFileOntoPlaceholder through a writable open `out` of a held placeholder: filled in place,
 // emptied again on failure.
 bool FillHeld(const Chaine& from, int out, const struct stat& placeholder) {
-    Descriptor in;
+    UniqueFd in;
     struct stat src {};
     std::string source;
     if (!NativePath::CallOnNative(from, source,
@@ -358,7 +358,7 @@ bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held
         // A writable open of the file itself (through /proc, whatever its name is now); the
         // lock stays on the held open.
         const std::string self = "/proc/self/fd/" + std::to_string(held->Descriptor());
-        Descriptor out(::open(self.c_str(), O_WRONLY | O_CLOEXEC));
+        UniqueFd out(::open(self.c_str(), O_WRONLY | O_CLOEXEC));
         struct stat opened {};
         if (out.Get() >= 0 && ::fstat(out.Get(), &opened) == 0 && opened.st_dev == kept.st_dev &&
             opened.st_ino == kept.st_ino) {
@@ -370,7 +370,7 @@ bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held
     }
     const std::string source = NativePath::ToNative(from);
     std::string target;
-    Descriptor out;
+    UniqueFd out;
     NativePath::CallOnNative(to, target, [&](const std::string& native) {
         out.Reset(::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         return out.Get() >= 0;
@@ -384,7 +384,7 @@ bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held
         out.Reset();
         return CopyNative(source, target, false, false);
     }
-    Descriptor in;
+    UniqueFd in;
     struct stat src {};
     if (!OpenSource(source, in, src)) {
         return false;
@@ -515,7 +515,7 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), target);
     }
-    if (!DescriptorIo::WriteFully(temp.Fd(), bytes.data(), bytes.size())) {
+    if (!FdIo::WriteFully(temp.Fd(), bytes.data(), bytes.size())) {
         return false;
     }
     if (const int err = temp.Commit(target, false, QelTemporaryFile::Durability::DataAndName); err != 0) {
@@ -526,7 +526,7 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
 
 bool FlushFileSystem(const Chaine& path) {
     const std::string native = NativePath::ToNative(path);
-    Descriptor fd(::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
         return QelFailFromErrnoAt(errno, native);
     }

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 #include "platform/NativePath.h"
 #include "platform/QelDirectoryReader.h"
 #include "platform/QelStagedReplace.h"
@@ -22,7 +22,7 @@
 namespace QelLeftovers {
 namespace {
 
-using Descriptor = DescriptorIo::UniqueFd;
+using FdIo::UniqueFd;
 
 constexpr std::string_view kMark = ".qeltmp-";
 constexpr std::size_t kDigits = 12;
@@ -74,7 +74,7 @@ public:
             Temporary(path, fd, name);
         }
         for (const std::string& name : below) {
-            Descriptor child(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            UniqueFd child(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             struct stat st {};
             if (child.Get() >= 0 && ::fstat(child.Get(), &st) == 0 && st.st_dev == device) {
                 Directory(path + "/" + name, child.Get(), device, true);
@@ -94,9 +94,8 @@ private:
         if (!directory && !S_ISREG(named.st_mode)) {
             return;  // the library makes no other kind of temporary
         }
-        Descriptor fd(
-            ::openat(dir, name.c_str(),
-                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (directory ? O_DIRECTORY : 0)));
+        UniqueFd fd(::openat(dir, name.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (directory ? O_DIRECTORY : 0)));
         if (fd.Get() < 0 || !StillNamed(dir, name, named) || IsOwned(fd.Get())) {
             return;  // gone meanwhile, or its owner still works on it
         }
@@ -184,7 +183,7 @@ bool TakeOwnerLock(int fd) {
 
 SweepResult Sweep(const std::string& directory, bool recursive) {
     SweepResult result;
-    Descriptor fd(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
         return result;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "foundation/CaseFolding.h"
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 
 namespace QelRegistryDatabase {
 namespace {
@@ -130,7 +130,7 @@ bool PrepareFile(const std::string& file) {
             return false;
         }
     }
-    const DescriptorIo::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const FdIo::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     return fd.Get() >= 0 || errno == EEXIST;
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Descriptor = DescriptorIo::UniqueFd;
+using FdIo::UniqueFd;
 
 constexpr const char* kPlan = "/plan";
 constexpr const char* kDone = "/done";
@@ -45,7 +45,7 @@ bool Present(const std::string& path) {
 }
 
 void Flush(const std::string& directory) {
-    Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Get() >= 0) {
         ::fsync(fd.Get());
     }
@@ -77,9 +77,8 @@ bool WritePlan(const std::string& staging, const std::vector<PlanEntry>& entries
         bytes += entry.name;
         bytes += '\0';
     }
-    Descriptor fd(::open((staging + kPlan).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.Get() < 0 || !DescriptorIo::WriteFully(fd.Get(), bytes.data(), bytes.size()) ||
-        ::fsync(fd.Get()) != 0) {
+    UniqueFd fd(::open((staging + kPlan).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.Get() < 0 || !FdIo::WriteFully(fd.Get(), bytes.data(), bytes.size()) || ::fsync(fd.Get()) != 0) {
         return false;
     }
     Flush(staging);

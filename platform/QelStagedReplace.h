@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 
 class QelStagedReplace {
 public:
@@ -52,6 +52,6 @@ public:
 private:
     std::string m_directory;
     std::string m_staging;
-    DescriptorIo::UniqueFd m_lock;  // the staging directory, open: the owner lock
+    FdIo::UniqueFd m_lock;  // the staging directory, open: the owner lock
     std::vector<std::string> m_names;
 };

@@ -12,7 +12,7 @@
 
 #include "foundation/CaseFolding.h"
 #include "foundation/QelResources.h"
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 #include "platform/QelLeftovers.h"
 #include "platform/QelTemporaryFile.h"
 
@@ -243,7 +243,7 @@ bool Write(std::string_view name, const std::optional<Chaine>& value, int* error
     if (file.Fd() < 0) {
         return Fail(error, file.Error());
     }
-    if (!DescriptorIo::WriteFully(file.Fd(), text.data(), text.size()) ||
+    if (!FdIo::WriteFully(file.Fd(), text.data(), text.size()) ||
         (me == 0 && ::fchown(file.Fd(), owner, 0) != 0) || ::fsync(file.Fd()) != 0) {
         return Fail(error, errno);
     }

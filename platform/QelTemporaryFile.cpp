@@ -79,8 +79,7 @@ int QelTemporaryFile::Commit(const std::string& target, bool noReplace, Durabili
         return error;
     }
     if (durability == Durability::DataAndName) {
-        const DescriptorIo::UniqueFd dir(
-            ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const FdIo::UniqueFd dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.Get() >= 0) {
             ::fsync(dir.Get());
         }

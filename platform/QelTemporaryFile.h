@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 
 class QelTemporaryFile {
 public:
@@ -53,6 +53,6 @@ private:
     bool CreateNamed(const std::string& target, mode_t mode);
 
     std::string m_path;  // the temporary name, while the file has one
-    DescriptorIo::UniqueFd m_fd;
+    FdIo::UniqueFd m_fd;
     int m_error = 0;
 };

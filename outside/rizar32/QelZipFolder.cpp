@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/QelPath.h"
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelCopyFolderRecovery.h"
@@ -136,7 +136,7 @@ private:
                 }
                 return 0;
             case ZIP_SOURCE_WRITE:
-                if (Fd() < 0 || !DescriptorIo::WriteFully(Fd(), data, static_cast<std::size_t>(length))) {
+                if (Fd() < 0 || !FdIo::WriteFully(Fd(), data, static_cast<std::size_t>(length))) {
                     return Fail(ZIP_ER_WRITE, errno);
                 }
                 return static_cast<zip_int64_t>(length);

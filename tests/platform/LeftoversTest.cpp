@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 #include "platform/QelFileSystem.h"
 #include "platform/QelLeftovers.h"
 #include "platform/QelStagedReplace.h"
-#include "tests/platform/ChildProcess.h"
 #include "support/TempDir.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -87,12 +87,12 @@ TEST(Leftovers, SweepRemovesOnlyTemporariesWhoseOwnerIsGone) {
     // A dead process's temporaries: a descriptor write, one below a fiscal year, a directory.
     {
         ChildProcess child([&](ChildProcess& self) {
-            DescriptorIo::UniqueFd a(OwnedTemporary(folder / "Dupont.qel"));
-            DescriptorIo::UniqueFd b(OwnedTemporary(folder / "Alpha.1" / "Data.dat"));
+            FdIo::UniqueFd a(OwnedTemporary(folder / "Dupont.qel"));
+            FdIo::UniqueFd b(OwnedTemporary(folder / "Alpha.1" / "Data.dat"));
             const std::string staging = QelLeftovers::TemporaryName((folder / "staging").string());
             ::mkdir(staging.c_str(), 0700);
             ::mkdir((staging + "/exercice").c_str(), 0700);
-            DescriptorIo::UniqueFd d(::open(staging.c_str(), O_RDONLY | O_DIRECTORY));
+            FdIo::UniqueFd d(::open(staging.c_str(), O_RDONLY | O_DIRECTORY));
             QelLeftovers::TakeOwnerLock(d.Get());
             self.Signal();
             ::kill(::getpid(), SIGKILL);
@@ -103,7 +103,7 @@ TEST(Leftovers, SweepRemovesOnlyTemporariesWhoseOwnerIsGone) {
     }
     // A live one (this process holds it).
     std::string liveName;
-    DescriptorIo::UniqueFd live(OwnedTemporary(folder / "Infos.btr", &liveName));
+    FdIo::UniqueFd live(OwnedTemporary(folder / "Infos.btr", &liveName));
 
     QelLeftovers::SweepResult result = QelLeftovers::Sweep(folder.string(), false);
     EXPECT_TRUE(result.failed.empty());

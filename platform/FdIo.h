@@ -1,12 +1,12 @@
 #pragma once
-// Whole transfers on native descriptors, for the layer's own files: reads and writes repeated
-// until every byte moved (or the end of the file), interruptions retried. Failures set the last
-// error.
+// Whole transfers on POSIX file descriptors (not the folders' descriptor files), for the layer's
+// own files: reads and writes repeated until every byte moved (or the end of the file),
+// interruptions retried. Failures set the last error.
 
 #include <cstddef>
 #include <cstdint>
 
-namespace DescriptorIo {
+namespace FdIo {
 
 // At the current position when offset is negative, else at offset (the position unchanged).
 // The number of bytes read (fewer only at the end of the file), -1 on failure.
@@ -30,4 +30,4 @@ private:
     int m_fd;
 };
 
-}  // namespace DescriptorIo
+}  // namespace FdIo

@@ -1,4 +1,4 @@
-#include "platform/DescriptorIo.h"
+#include "platform/FdIo.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/LastError.h"
 
-namespace DescriptorIo {
+namespace FdIo {
 namespace {
 
 // Repeats `step(done)`, which moves the bytes after the first `done`, until `size` bytes moved
@@ -71,4 +71,4 @@ int UniqueFd::Release() noexcept {
     return fd;
 }
 
-}  // namespace DescriptorIo
+}  // namespace FdIo
