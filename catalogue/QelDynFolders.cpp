@@ -1,5 +1,6 @@
 #include "catalogue/QelDynFolders.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -129,6 +130,10 @@ private:
 
 CatalogueHook g_hook;
 
+// Set once the slot below is destroyed, at the end of the process: nothing may reach the table
+// after that (an exit handler registered while the process was already ending runs then).
+std::atomic<bool> g_slotDestroyed{false};
+
 // This module's hold on the table's slot in the process singleton registry. The last holder
 // deletes the table, and with it the catalogues still registered, at the end of the process.
 class AssoSlot {
@@ -147,9 +152,12 @@ public:
             m_slot.SetObject(nullptr);
         }
         m_slot.Unlock();
+        g_slotDestroyed.store(true, std::memory_order_release);
     }
 
     QelProcessSingleton& Slot() { return m_slot; }
+    // The table when one was made, without making one; under the slot's lock.
+    DynFoldersAsso* ExistingTable() { return static_cast<DynFoldersAsso*>(m_slot.GetObject()); }
     DynFoldersAsso& Table() {
         return *m_slot.GetOrCreate<DynFoldersAsso>([] { return new DynFoldersAsso; });
     }
@@ -278,7 +286,23 @@ void QelDynFolders::StopThread() {
 }
 
 void QelDynFolders::StopThreadsAtExit() {
-    for (QelDynFolders* catalogue : Registered()) {
+    // Registered during a pass that ended while the process was already ending, the handler may
+    // run after the table is gone: its end stopped the threads then. It never makes a table.
+    if (g_slotDestroyed.load(std::memory_order_acquire)) {
+        return;
+    }
+    std::vector<QelDynFolders*> catalogues;
+    {
+        const TableLock lock;
+        if (DynFoldersAsso* table = Asso().ExistingTable()) {
+            for (const auto& [key, catalogue] : *table) {
+                if (catalogue != nullptr) {
+                    catalogues.push_back(catalogue.get());
+                }
+            }
+        }
+    }
+    for (QelDynFolders* catalogue : catalogues) {
         catalogue->StopThread();
     }
 }
