@@ -200,16 +200,21 @@ private:
     QelProcessSingleton& m_slot;
 };
 
-// Every registered catalogue in key order.
-std::vector<QelDynFolders*> Registered() {
+// The catalogues registered in `table`, in key order; under the table's lock.
+std::vector<QelDynFolders*> CataloguesOf(const DynFoldersAsso& table) {
     std::vector<QelDynFolders*> catalogues;
-    TableLock lock;
-    for (const auto& [key, catalogue] : lock.Table()) {
+    for (const auto& [key, catalogue] : table) {
         if (catalogue != nullptr) {
             catalogues.push_back(catalogue.get());
         }
     }
     return catalogues;
+}
+
+// Every registered catalogue in key order.
+std::vector<QelDynFolders*> Registered() {
+    TableLock lock;
+    return CataloguesOf(lock.Table());
 }
 
 // Takes every registered catalogue out of the table, in key order.
@@ -294,12 +299,8 @@ void QelDynFolders::StopThreadsAtExit() {
     std::vector<QelDynFolders*> catalogues;
     {
         const TableLock lock;
-        if (DynFoldersAsso* table = Asso().ExistingTable()) {
-            for (const auto& [key, catalogue] : *table) {
-                if (catalogue != nullptr) {
-                    catalogues.push_back(catalogue.get());
-                }
-            }
+        if (const DynFoldersAsso* table = Asso().ExistingTable()) {
+            catalogues = CataloguesOf(*table);
         }
     }
     for (QelDynFolders* catalogue : catalogues) {
