@@ -2,13 +2,16 @@
 // of ten fiscal years (the files spread evenly over them):
 //
 // - Copy of 1,000 files of 200 KB (limit 1.0), of 1,000 and 10,000 files of 20 KB (limit 1.1),
-//   against `cp -r` of the folder (the engine does not flush at its commit, so neither does the
-//   baseline);
+//   against `cp -r` of the folder;
 // - Move within one file system of 1,000 and 10,000 files of 20 KB (limit 2, and linear),
 //   against a loop that does what locking must per file (open and lock the source, create and
 //   remove a placeholder) and renames each file once;
 // - Move across file systems of 1,000 files of 20 KB, from tmpfs to the disk and back (limit
 //   1.5), against `mv`.
+//
+// The engine flushes its destination's file system (syncfs) when a run commits, so that a
+// power cut afterwards finds every file whole; each baseline ends with the same flush, timed, so
+// that both sides leave the same guarantee.
 //
 // Each run starts from a fresh source or target, with write-back settled outside the timing.
 // The other file system is /dev/shm unless QEL_BENCH_OTHER_FS names another; the moves across
@@ -135,6 +138,16 @@ bool Shell(const std::string& command) {
     return std::system(command.c_str()) == 0;
 }
 
+// What the engine does at its commit: the file system that holds `dir` flushed to the disk.
+bool FlushFileSystemOf(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return flushed;
+}
+
 std::string Quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
@@ -230,7 +243,8 @@ void AddCopy(PairedBench& bench, Layout layout, double limit, bool quick) {
                            [engine, none] { engine->Next(none); }},
                .baseline = {[cp, layout] {
                                 return Shell("cp -r " + Quoted(Source(layout) / "Acme") + " " +
-                                             Quoted(cp->To()));
+                                             Quoted(cp->To())) &&
+                                       FlushFileSystemOf(cp->To());
                             },
                             [cp, none] { cp->Next(none); }},
                .limit = limit,
@@ -257,18 +271,21 @@ PairedBench::Side EngineMove(Layout layout, BenchDirectory& fromRoot, BenchDirec
             [places, fresh] { places->Next(fresh); }};
 }
 
-// The engine's move against `mv` (across file systems) or against LockAndRename.
+// The engine's move against `mv` (across file systems) or against LockAndRename, each followed
+// by the flush of the destination.
 void AddMove(PairedBench& bench, const std::string& what, Layout layout, BenchDirectory& fromRoot,
              BenchDirectory& toRoot, bool across, const char* baselineName, double limit, bool quick) {
     auto plain = std::make_shared<Places>(fromRoot, toRoot, "plain-");
     PairedBench::Side baseline;
     if (across) {
         baseline.run = [plain] {
-            return Shell("mv " + Quoted(plain->From() / "Acme") + " " + Quoted(plain->To()));
+            return Shell("mv " + Quoted(plain->From() / "Acme") + " " + Quoted(plain->To())) &&
+                   FlushFileSystemOf(plain->To());
         };
     } else {
         baseline.run = [plain] {
-            return LockAndRename((plain->From() / "Acme").string(), (plain->To() / "Acme").string());
+            return LockAndRename((plain->From() / "Acme").string(), (plain->To() / "Acme").string()) &&
+                   FlushFileSystemOf(plain->To());
         };
     }
     baseline.prepare = [plain, fresh = FreshSource(layout, fromRoot, across)] { plain->Next(fresh); };
