@@ -88,6 +88,23 @@ TEST_F(ToolTest, BackupAndRestoreStopAtADamagedJournalOfTheFolder) {
     EXPECT_EQ(Run({"restore", "dupont.zip", "samples/Dupont", "--overwrite"}).status, 0);
 }
 
+// The archive library is loaded when a backup first needs it: a broken one ends the tool as the
+// dynamic loader would have at its start, before anything is written.
+TEST_F(ToolTest, ABackupWithABrokenArchiveLibraryEndsAsTheLoaderWouldAndWritesNothing) {
+    fs::create_directory(Dir("lib"));
+    std::ofstream(Dir("lib") / QEL_SONAME_ZIP) << "not a library";
+    const auto before = Tree(Dir());
+    const ToolResult run = RunTool({"backup", "samples/Dupont", "dupont.zip"}, "", Dir(),
+                                   {{"LD_LIBRARY_PATH", Dir("lib").string()}});
+    EXPECT_EQ(run.status, 127);
+    EXPECT_THAT(run.err, HasSubstr("error while loading shared libraries"));
+    EXPECT_THAT(run.err, HasSubstr(QEL_SONAME_ZIP));
+    EXPECT_EQ(Tree(Dir()), before);
+    // The commands that need no archive work as before.
+    EXPECT_EQ(
+        RunTool({"info", "samples/Dupont"}, "", Dir(), {{"LD_LIBRARY_PATH", Dir("lib").string()}}).status, 0);
+}
+
 TEST_F(ToolTest, RestoreOfABackupGivesTheFiscalYearBackByteForByte) {
     ASSERT_EQ(Run({"backup", "samples/Dupont", "dupont.zip", "--exercice", "1"}).status, 0);
     EXPECT_TRUE(fs::exists(Dir("dupont.zip")));
