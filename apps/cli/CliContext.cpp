@@ -36,7 +36,7 @@ bool CliContext::ResolveFolder(const std::string& arg, Chaine& descriptor) const
             CliOutput::FailResource(CliOutput::kFailed, CliStrings::kNotAFile, CliOutput::Shown(descriptor));
             return false;
         }
-        CliOutput::Note(Chaine::FormatResource(CliStrings::kInfoDescriptor, CliOutput::Shown(descriptor)));
+        CliOutput::NoteResource(CliStrings::kInfoDescriptor, CliOutput::Shown(descriptor));
         return true;
     }
     CliOutput::FailResource(CliOutput::kFailed, CliStrings::kNoFolder, CliOutput::Shown(path));

@@ -31,9 +31,10 @@ bool CliCopyDelegate::Progress(int position, const Chaine& text) {
         const std::string status = text.ToUtf8();
         const std::size_t at = m_source.empty() ? std::string::npos : status.find(m_source);
         m_current = at == std::string::npos ? std::string() : status.substr(at);
-        // Measured now: a move takes the file away.
+        // Measured now (a move takes the file away), and only for a progress line that is drawn.
         struct stat st {};
-        const bool file = !m_current.empty() && ::stat(m_current.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        const bool file = m_progress && m_progress->Shown() && !m_current.empty() &&
+                          ::stat(m_current.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         m_currentBytes = file ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
     if (m_progress) {

@@ -11,7 +11,8 @@
 
 class CliCopyDelegate : public QelJobDelegate {
 public:
-    // `source`: the folder directory (UTF-8, as the job names its objects) and its bytes.
+    // `source`: the folder directory (UTF-8, as the job names its objects) and its bytes (0 when
+    // no progress line is drawn: they are not measured then).
     CliCopyDelegate(std::string source, std::uint64_t bytes);
 
     void SetRange(int lower, int upper) override;

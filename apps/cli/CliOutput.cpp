@@ -77,6 +77,10 @@ void Print(const Chaine& text) {
     }
 }
 
+bool PrintsResults() {
+    return !CurrentMode().quiet || CurrentMode().json;
+}
+
 void PrintAsked(const Chaine& text) {
     g_lastMessage = OneLine(text).ToUtf8();
     if (!CurrentMode().json) {

@@ -47,9 +47,15 @@ Chaine OneLine(const Chaine& text);
 
 // A result line on standard output (the last one is the document's message with --json).
 void Print(const Chaine& text);
+// Whether a result line goes anywhere (not with -q, unless --json keeps it as the message).
+bool PrintsResults();
+// A resource's text is only made when it goes somewhere: loading one reads the user's language
+// from the settings database, which a quiet run need not open at all.
 template <class... Args>
 void PrintResource(unsigned id, const Args&... args) {
-    Print(Chaine::FormatResource(id, args...));
+    if (PrintsResults()) {
+        Print(Chaine::FormatResource(id, args...));
+    }
 }
 
 // Text the user asked for (help, version): printed even with -q.
@@ -70,6 +76,12 @@ int FailUtf8(int status, const std::string& utf8);
 
 // A line on standard error with -v only.
 void Note(const Chaine& text);
+template <class... Args>
+void NoteResource(unsigned id, const Args&... args) {
+    if (CurrentMode().verbose) {
+        Note(Chaine::FormatResource(id, args...));
+    }
+}
 // A warning on standard error, unless -q or --json: the command still succeeded.
 void Warn(const Chaine& text);
 void WarnUtf8(const std::string& utf8);

@@ -48,11 +48,12 @@ int Columns(const std::string& text) {
 }  // namespace
 
 CliProgress::CliProgress(std::uint64_t files, std::uint64_t bytes)
-    : m_totalFiles(files),
-      m_totalBytes(bytes),
-      m_shown(!CliOutput::CurrentMode().json &&
-              (::isatty(STDERR_FILENO) != 0 || CliOutput::CurrentMode().progress)),
-      m_terminal(::isatty(STDERR_FILENO) != 0) {}
+    : m_totalFiles(files), m_totalBytes(bytes), m_shown(Drawn()), m_terminal(::isatty(STDERR_FILENO) != 0) {}
+
+bool CliProgress::Drawn() {
+    return !CliOutput::CurrentMode().json &&
+           (::isatty(STDERR_FILENO) != 0 || CliOutput::CurrentMode().progress);
+}
 
 CliProgress::~CliProgress() {
     Finish(false);

@@ -25,6 +25,9 @@ public:
 
     // Whether anything is drawn at all.
     bool Shown() const { return m_shown; }
+    // Whether a progress line is drawn in this run: what it alone needs (the bytes to do, say) is
+    // not measured otherwise.
+    static bool Drawn();
 
     // What is done so far (each part may only grow) and what is being done now (a path, say).
     void Update(std::uint64_t files, std::uint64_t bytes, const std::string& action = std::string());

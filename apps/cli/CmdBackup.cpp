@@ -1,5 +1,6 @@
 // Backups of a fiscal year: backup, need-backup and restore.
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -88,19 +89,19 @@ int Backup(const CliContext& context, int argc, char** argv, int first) {
     // The archive holds the fiscal year, the descriptor and the company record.
     Chaine infos;
     folder.GetInfosPath(infos);
-    CliProgress::Work work = CliProgress::Measure(ToArg(exerciceDir));
-    for (const Chaine& file : {Chaine(folder.GetIniPath()), infos}) {
-        const CliProgress::Work one = CliProgress::Measure(ToArg(file));
-        work.files += one.files;
-        work.bytes += one.bytes;
+    std::uint64_t bytes = 0;
+    if (CliProgress::Drawn()) {
+        for (const Chaine& path : {exerciceDir, Chaine(folder.GetIniPath()), infos}) {
+            bytes += CliProgress::Measure(ToArg(path)).bytes;
+        }
     }
-    CliProgress progress(0, work.bytes);
+    CliProgress progress(0, bytes);
     errno = 0;
     Chaine failed;
     const int result = folder.BackupExercice(
         archive, Chaine(), n, !args.Has("no-date"),
         [&](double done) {
-            progress.Update(0, static_cast<std::uint64_t>(done * static_cast<double>(work.bytes)));
+            progress.Update(0, static_cast<std::uint64_t>(done * static_cast<double>(bytes)));
             return true;
         },
         &failed);

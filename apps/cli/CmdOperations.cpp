@@ -97,7 +97,8 @@ int CopyOrMove(const CliContext& context, int argc, char** argv, int first, bool
     }
     engine.SetDest(QelFolder(destination), args.Has("overwrite"), destShort, destLabel);
     const Chaine sourceDir = QelPath::ParentDirectory(source);
-    CliCopyDelegate delegate(sourceDir.ToUtf8(), CliProgress::Measure(ToArg(sourceDir)).bytes);
+    CliCopyDelegate delegate(sourceDir.ToUtf8(),
+                             CliProgress::Drawn() ? CliProgress::Measure(ToArg(sourceDir)).bytes : 0);
     CliPrompter::CatchInterrupt();
     const bool done = move ? engine.Move(delegate) : engine.Copy(delegate);
     delegate.Finish(done);
