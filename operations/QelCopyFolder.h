@@ -14,10 +14,14 @@
 //
 // A run locks every file it will read or write before it writes anything: each file is opened
 // with no sharing, so a file open elsewhere (error 32) stops the run before anything was
-// copied; missing destination files and directories are created in advance (placeholders).
-// Files named "*.lkf" or "*.lck" are never locked, copied or moved. Each file is unlocked just
-// before it is processed, but a placeholder, which fills in place under its lock and is
-// unlocked once complete. A run that fails or is cancelled is undone: copies deleted, moved
+// copied; missing destination files and directories are created in advance (placeholders),
+// which no open holds: the run's locked journal keeps other runs and openings of the folder
+// away from them, so that a folder of n files needs n open files. Files named "*.lkf" or
+// "*.lck" are never locked, copied or moved. Each file is unlocked just before it is processed;
+// a placeholder takes the file itself (a copy fills it under a lock of its own, a move renames
+// onto it under the source's lock). A move to another file system copies each file, flushes the
+// destination once, and only then deletes the sources. A run that fails or is cancelled is
+// undone: copies deleted, moved
 // files moved back, files that it replaced and the destination descriptor given back their
 // earlier content, and what locking created removed again. A successful run gives the
 // destination a new folder key ("Demo" = "0") and asks the running application's catalogue to
@@ -41,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "folder/QelFolder.h"
 #include "foundation/Chaine.h"
@@ -139,6 +144,14 @@ protected:
     // put aside (but in an undo) and is recorded.
     bool EndWrite(const Chaine& from, const Chaine& to, bool placeholder, bool undo, int code,
                   QelJobDelegate* dialog);
+    // The move of a file onto its placeholder (QelFileSystem::MoveFileOntoPlaceholder), with
+    // the source's lock: 0 or the platform's error. A source left by a move across file systems
+    // is noted for RemoveSourcesLeft.
+    int MoveOntoPlaceholder(const Chaine& from, const Chaine& to, const std::shared_ptr<QelFile>& sourceLock,
+                            const std::shared_ptr<QelFile>& held);
+    // Once every object of a move is done: the destination flushed, then the sources that a move
+    // across file systems copied deleted.
+    bool RemoveSourcesLeft(QelJobDelegate* dialog);
     // Ends the copies the workers finished until at most `leave` are pending, pumping the
     // window at `position` while it waits; each one done joins `processed`. False when the run
     // had already failed (`ok` false), a copy failed or the user cancelled: the copies not
@@ -184,9 +197,14 @@ private:
     // The same directory however spelled (another case, relative, through a link): the same
     // path, or the same device and inode.
     static bool SameDirectory(const Chaine& a, const Chaine& b);
-    // Whether the locks of `objects` fit in the open files the process may have; when not,
-    // error 4 and a message that names the limit.
-    bool FitsOpenFileLimit(const PTableau<Chaine>& objects, QelJobDelegate* dialog);
+    // Whether the `held` opens of the locks of a folder of `files` files fit in the open files
+    // the process may have; when not, error 4 and a message that names the limit.
+    bool FitsOpenFileLimit(long files, long held, QelJobDelegate* dialog);
+    // Locks the destination of a source file: an existing file as LockFile locks it, a missing
+    // one created as a placeholder that no open holds.
+    bool LockDestFile(const Chaine& dest, QelJobDelegate* dialog);
+    // Records the platform's error of a lock of `path` that failed; false.
+    bool LockFailed(const Chaine& path, QelJobDelegate* dialog);
     // Locks the parent directory of `path`; a bare relative name lies in the current directory.
     bool LockParent(const Chaine& path, QelJobDelegate* dialog);
     // Releases the lock held on `path`, leaving the file where it is. Its entry stays, empty,
@@ -261,4 +279,6 @@ private:
     int m_nUndoFailures = 0;
     // The source's short name while a run goes on (ReadSourceShortName).
     std::optional<Chaine> m_runSourceShort;
+    // The sources of a move across file systems that are copied but not deleted yet.
+    std::set<Chaine> m_sourcesLeft;
 };

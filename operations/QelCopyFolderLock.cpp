@@ -1,6 +1,7 @@
 // The locks of a copy or move run: an open with no sharing per file (so that no other process
 // can open a file the run has not processed yet), and the destination files and directories
-// that do not exist yet created in advance, remembered in creation order.
+// that do not exist yet created in advance, remembered in creation order. The files created at
+// the destination (placeholders) are closed again at once: the run's journal guards them.
 
 #include <utility>
 
@@ -53,11 +54,12 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelJobDelegate* dialog, bool lo
         return false;
     }
     const bool locked = IsLocked(path);
-    if (locked == lock) {
+    if (lock && locked) {
         return true;
     }
     // A locked path is a file this run opened: only a lock can meet a directory, whose open
-    // then fails (and a directory is not a file to lock).
+    // then fails (and a directory is not a file to lock). A placeholder goes when unlocked,
+    // whether its open is still held or not.
     if (!lock) {
         CloseLock(path);
         if (m_Created.Contains(path) && QelFileSystem::DeleteFile(path)) {
@@ -78,16 +80,49 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelJobDelegate* dialog, bool lo
         if (QelPath::DirectoryExists(path)) {
             return true;
         }
-        const auto code = static_cast<int>(QelGetLastError());
-        // Out of open files, the window cannot paint the error before the locks are released.
-        m_bErrorAfterRelease = code == static_cast<int>(ERROR_TOO_MANY_OPEN_FILES) && dialog != nullptr;
-        SetLastError(code, path, m_bErrorAfterRelease ? nullptr : dialog);
-        return false;
+        return LockFailed(path, dialog);
     }
     const bool existed = QelGetLastError() == ERROR_ALREADY_EXISTS;
     m_LockHandles.insert_or_assign(path, std::move(file));
     if (!existed) {
         m_Created.Add(path);
+    }
+    return true;
+}
+
+bool QelCopyFolder::LockFailed(const Chaine& path, QelJobDelegate* dialog) {
+    const auto code = static_cast<int>(QelGetLastError());
+    // Out of open files, the window cannot paint the error before the locks are released.
+    m_bErrorAfterRelease = code == static_cast<int>(ERROR_TOO_MANY_OPEN_FILES) && dialog != nullptr;
+    SetLastError(code, path, m_bErrorAfterRelease ? nullptr : dialog);
+    return false;
+}
+
+bool QelCopyFolder::LockDestFile(const Chaine& dest, QelJobDelegate* dialog) {
+    // In a directory that this run made nothing can be at the name yet: the placeholder is made
+    // without looking first. Something there all the same (another program put it there) is
+    // locked as any existing destination file is.
+    const Chaine parent = QelPath::ParentDirectory(dest);
+    if (!dest.IsEmpty() && !parent.IsEmpty() && m_Created.Contains(parent)) {
+        if (!ShowLockStep(dialog, dest, true)) {
+            return false;
+        }
+        if (QelFileSystem::CreatePlaceholder(dest)) {
+            m_Created.Add(dest);
+            return true;
+        }
+        if (QelGetLastError() != ERROR_FILE_EXISTS) {
+            return LockFailed(dest, dialog);
+        }
+    }
+    if (!LockFile(dest, dialog, true)) {
+        return false;
+    }
+    // No placeholder is held open: the run's locked journal keeps every other run, and every
+    // opening of the folder, away from the destination meanwhile, and a folder of n files then
+    // needs n open files, not 2n.
+    if (m_Created.Contains(dest)) {
+        CloseLock(dest);
     }
     return true;
 }
@@ -143,7 +178,7 @@ bool QelCopyFolder::LockObject(const Chaine& object, FDictionnaryNoCase<Chaine>&
     }
     // The source lock holds an open exactly when the object is a file.
     if (IsLocked(object)) {
-        return LockFile(dest, dialog, true);
+        return LockDestFile(dest, dialog);
     }
     return LockDir(dest, dialog, true);
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <set>
 
 #include "catalogue/QelDynFolders.h"
 #include "foundation/QelAppVariables.h"
@@ -13,7 +14,6 @@
 #include "operations/QelCopyFolder.h"
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelCopyFolderJournal.h"
-#include "platform/QelCopyFolderRecovery.h"
 #include "operations/QelCopyWorkers.h"
 #include "operations/QelJobDelegate.h"
 #include "outside/rizar32/QelFileFunctions.h"
@@ -21,6 +21,7 @@
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/NativeStat.h"
+#include "platform/QelCopyFolderRecovery.h"
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
 #include "platform/QelOpenFileLimit.h"
@@ -42,11 +43,12 @@ int LastPlatformError(unsigned fallback = ERROR_IO_DEVICE) {
     return static_cast<int>(code != 0 ? code : fallback);
 }
 
-// Fills a placeholder under its lock `held`, which is then released: 0 or the platform's error.
+// Fills a placeholder under its lock `held`, which is then released, or under a lock of its own
+// when none is held: 0 or the platform's error.
 unsigned CopyOntoPlaceholder(const Chaine& from, const Chaine& to, const std::shared_ptr<QelFile>& held) {
-    const unsigned code = QelFileSystem::CopyFileOntoPlaceholder(from, to, held.get())
-                              ? 0u
-                              : static_cast<unsigned>(LastPlatformError());
+    const bool copied = held ? QelFileSystem::CopyFileOntoPlaceholder(from, to, held.get())
+                             : QelFileSystem::CopyFileOntoOwnPlaceholder(from, to);
+    const unsigned code = copied ? 0u : static_cast<unsigned>(LastPlatformError());
     if (held) {
         held->Close();
     }
@@ -145,7 +147,7 @@ bool QelCopyFolder::Run(bool move, QelJobDelegate* dialog) {
     // another case, whatever was taken or put back already.
     std::optional<NativePath::ExactNames> exact(std::in_place);
     bool ok = LockAll(move, run, dialog);
-    ok = ok && ProcessAll(move, run, dialog);
+    ok = ok && ProcessAll(move, run, dialog) && RemoveSourcesLeft(dialog);
     ok = ok && GiveNewIdentity(run, exact, dialog);
     NotifyCatalogue();
     ok = ok && CommitJournal(dialog);
@@ -193,11 +195,10 @@ bool QelCopyFolder::BeginJournal(const RunLists& run, QelJobDelegate* dialog) {
 }
 
 bool QelCopyFolder::LockAll(bool move, RunLists& run, QelJobDelegate* dialog) {
-    bool ok = FitsOpenFileLimit(run.objects, dialog);
-    if (ok && dialog != nullptr) {
+    if (dialog != nullptr) {
         dialog->ShowBusy();
     }
-    ok = ok && WriteJournal(move, run.objects, run.names, dialog);
+    bool ok = WriteJournal(move, run.objects, run.names, dialog);
     for (int i = 0; ok && i < run.objects.GetSize(); ++i) {
         ok = LockObject(std::as_const(run.objects)[i], run.names, dialog);
     }
@@ -286,6 +287,7 @@ void QelCopyFolder::FinishRun(bool move, const PTableau<Chaine>& objects) {
 
 void QelCopyFolder::ReleaseRun(bool ok, QelJobDelegate* dialog) {
     ReleaseLocks(ok, dialog);
+    m_sourcesLeft.clear();
     // An undo that could not finish leaves its journal, so that a later run rolls it back.
     if (!ok && m_nUndoFailures == 0) {
         m_journal->Durable().Discard();
@@ -348,25 +350,35 @@ bool QelCopyFolder::WriteJournal(bool move, const PTableau<Chaine>& objects,
          dir = QelPath::ParentDirectory(dir)) {
         above.push_back(NativePath::AsWritten(dir));
     }
-    if (!LockParent(destFolder, dialog)) {
-        return false;
-    }
     plan.dirs.assign(above.rbegin(), above.rend());
+    // Nothing is looked up inside a directory the run will make.
+    std::set<Chaine> made;
+    const auto inMade = [&made](const Chaine& path) { return made.contains(QelPath::ParentDirectory(path)); };
     if (!QelPath::DirectoryExists(destDir)) {
         plan.dirs.push_back(NativePath::AsWritten(destDir));
+        made.insert(destFolder);
     }
+    // What locking holds open: every source file, and the destination files that exist.
+    long held = 0;
     for (const Chaine& object : objects) {
         const Chaine dest = GetDestPathName(object, names);
         std::string native;
         struct stat status {};
         const bool exists = StatNative(object, native, status, true);
         if (exists && S_ISDIR(status.st_mode)) {
-            if (!dest.IsEmpty() && !QelPath::DirectoryExists(dest)) {
+            if (!dest.IsEmpty() && (inMade(dest) || !QelPath::DirectoryExists(dest))) {
                 plan.dirs.push_back(NativePath::AsWritten(dest));
+                made.insert(dest);
             }
             continue;
         }
-        plan.files.push_back({native, NativePath::AsWritten(dest), exists, QelPath::FileExists(dest)});
+        const bool destExists = !inMade(dest) && QelPath::FileExists(dest);
+        held += destExists && !SamePath(object, dest) ? 2 : 1;
+        plan.files.push_back({native, NativePath::AsWritten(dest), exists, destExists});
+    }
+    if (!FitsOpenFileLimit(static_cast<long>(plan.files.size()), held, dialog) ||
+        !LockParent(destFolder, dialog)) {
+        return false;
     }
     if (!m_journal->Durable().Write(plan)) {
         SetLastError(static_cast<int>(QelErrorFromErrno(errno)),
@@ -376,12 +388,12 @@ bool QelCopyFolder::WriteJournal(bool move, const PTableau<Chaine>& objects,
     return true;
 }
 
-bool QelCopyFolder::FitsOpenFileLimit(const PTableau<Chaine>& objects, QelJobDelegate* dialog) {
+bool QelCopyFolder::FitsOpenFileLimit(long files, long held, QelJobDelegate* dialog) {
     QelOpenFileLimit::RaiseOnce();
     const long limit = QelOpenFileLimit::Current();
-    // Each file is held open at the source and at the destination; the rest of the process
-    // (the window system above all) keeps what it needs to show the error.
-    const long needed = 2L * objects.GetSize() + kOpenFileReserve;
+    // The rest of the process (the window system above all) keeps what it needs to show the
+    // error.
+    const long needed = held + kOpenFileReserve;
     if (limit < 0 || needed <= limit) {
         return true;
     }
@@ -390,7 +402,8 @@ bool QelCopyFolder::FitsOpenFileLimit(const PTableau<Chaine>& objects, QelJobDel
     SetLastError(static_cast<int>(ERROR_TOO_MANY_OPEN_FILES), sourceDir, nullptr);
     if (dialog != nullptr) {
         dialog->ShowError(m_nLastError, sourceDir,
-                          Chaine::FormatResource(kOpenFileLimitText, objects.GetSize(), needed, limit));
+                          Chaine::FormatResource(kOpenFileLimitText, static_cast<int>(files),
+                                                 static_cast<int>(needed), static_cast<int>(limit)));
     }
     return false;
 }
@@ -475,10 +488,16 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
     }
     const Chaine from = undo && move ? dest : object;
     const Chaine to = undo && move ? object : dest;
-    // The placeholder that locking created takes the copy itself, under the lock locking took,
-    // instead of being deleted and created again.
-    const bool placeholder = !undo && !move && created;
-    UnlockFile(from, nullptr);
+    // The placeholder that locking created takes the file itself instead of being deleted and
+    // created again: a copy fills it, a move renames onto it while the source's lock still
+    // keeps every other open away.
+    const bool placeholder = !undo && created;
+    std::shared_ptr<QelFile> sourceLock;
+    if (placeholder && move) {
+        sourceLock = TakeLock(from);
+    } else {
+        UnlockFile(from, nullptr);
+    }
     std::shared_ptr<QelFile> held;
     if (placeholder) {
         held = TakeLock(to);
@@ -492,23 +511,29 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
         SetLastError(LastPlatformError(), to, dialog);
         return false;
     }
-    if (undo && !move) {
-        // The copy goes only while its source is there.
-        if (!QelPath::FileExists(from)) {
-            SetLastError(static_cast<int>(ERROR_FILE_NOT_FOUND), from, dialog);
+    // The undo of a copy, or of a move across file systems whose source is still there: the
+    // run's file at the destination goes, only while its source is there.
+    const bool sourceLeft = undo && move && m_sourcesLeft.erase(object) > 0;
+    if (undo && (!move || sourceLeft)) {
+        const Chaine& source = move ? to : from;
+        const Chaine& copy = move ? from : to;
+        if (!QelPath::FileExists(source)) {
+            SetLastError(static_cast<int>(ERROR_FILE_NOT_FOUND), source, dialog);
             return false;
         }
-        if (!QelFileSystem::DeleteFile(to)) {
-            SetLastError(LastPlatformError(), to, dialog);
+        if (!QelFileSystem::DeleteFile(copy)) {
+            SetLastError(LastPlatformError(), copy, dialog);
             return false;
         }
     } else {
-        if (placeholder && m_workers != nullptr) {
+        if (placeholder && !move && m_workers != nullptr) {
             m_workers->Submit(object, [from, to, held] { return CopyOntoPlaceholder(from, to, held); });
             return true;  // TakeCopies ends it
         }
         int code = 0;
-        if (placeholder) {
+        if (placeholder && move) {
+            code = MoveOntoPlaceholder(from, to, sourceLock, held);
+        } else if (placeholder) {
             code = static_cast<int>(CopyOntoPlaceholder(from, to, held));
         } else if (!(move ? SafeMoveFileEx(from, to, 3) != 0 : QelFileSystem::CopyFile(from, to, false))) {
             code = LastPlatformError();
@@ -521,6 +546,44 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
     if (undo && !m_journal->Restore(dest)) {
         SetLastError(LastPlatformError(), dest, dialog);
         return false;
+    }
+    return true;
+}
+
+int QelCopyFolder::MoveOntoPlaceholder(const Chaine& from, const Chaine& to,
+                                       const std::shared_ptr<QelFile>& sourceLock,
+                                       const std::shared_ptr<QelFile>& held) {
+    if (held) {
+        held->Close();  // the rename replaces the placeholder
+    }
+    QelFile unlocked;
+    bool left = false;
+    if (!QelFileSystem::MoveFileOntoPlaceholder(sourceLock ? *sourceLock : unlocked, from, to, left)) {
+        return LastPlatformError();
+    }
+    if (left) {
+        m_sourcesLeft.insert(from);
+    }
+    return 0;
+}
+
+bool QelCopyFolder::RemoveSourcesLeft(QelJobDelegate* dialog) {
+    if (m_sourcesLeft.empty()) {
+        return true;
+    }
+    // The copies reach the disk before any source goes, so that a crash finds each file whole in
+    // one place at least: one flush for them all.
+    Chaine destDir;
+    m_DestFolder.GetFolderDirPath(destDir);
+    if (!QelFileSystem::FlushFileSystem(destDir)) {
+        SetLastError(LastPlatformError(), destDir, dialog);
+        return false;
+    }
+    for (auto it = m_sourcesLeft.begin(); it != m_sourcesLeft.end(); it = m_sourcesLeft.erase(it)) {
+        if (!QelFileSystem::DeleteMovedFile(*it)) {
+            SetLastError(LastPlatformError(), *it, dialog);
+            return false;
+        }
     }
     return true;
 }

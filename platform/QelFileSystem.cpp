@@ -347,27 +347,16 @@ bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
     return CopyNative(source, target, failIfExists, false);
 }
 
-bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held) {
-    if (Faulted(QelFileFault::Step::Read, from) || Faulted(QelFileFault::Step::Write, to)) {
-        return false;
-    }
-    QelOpenFileLimit::RaiseOnce();
-    struct stat kept {};
-    if (held != nullptr && held->IsOpen() && ::fstat(held->Descriptor(), &kept) == 0 &&
-        S_ISREG(kept.st_mode) && kept.st_size == 0 && kept.st_nlink == 1) {
-        // A writable open of the file itself (through /proc, whatever its name is now); the
-        // lock stays on the held open.
-        const std::string self = "/proc/self/fd/" + std::to_string(held->Descriptor());
-        UniqueFd out(::open(self.c_str(), O_WRONLY | O_CLOEXEC));
-        struct stat opened {};
-        if (out.Get() >= 0 && ::fstat(out.Get(), &opened) == 0 && opened.st_dev == kept.st_dev &&
-            opened.st_ino == kept.st_ino) {
-            return FillHeld(from, out.Get(), kept);
-        }
-    }
-    if (held != nullptr) {
-        held->Close();
-    }
+namespace {
+
+// Whether `fd` is an empty file with one name, as a placeholder is; `status` is its status.
+bool IsEmptyPlaceholder(int fd, struct stat& status) {
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0 &&
+           status.st_nlink == 1;
+}
+
+// CopyFileOntoPlaceholder where no open holds the placeholder: filled under a hidden name.
+bool CopyOntoPlaceholderByName(const Chaine& from, const Chaine& to) {
     const std::string source = NativePath::ToNative(from);
     std::string target;
     UniqueFd out;
@@ -409,6 +398,126 @@ bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held
         ::unlink(hidden.c_str());
         QelSetLastError(error);
         return false;
+    }
+    return Succeed();
+}
+
+// CopyFileOntoOwnPlaceholder once its steps have been let through the fault seam.
+bool CopyOntoOwnPlaceholder(const Chaine& from, const Chaine& to) {
+    std::string target;
+    UniqueFd out;
+    NativePath::CallOnNative(to, target, [&](const std::string& native) {
+        out.Reset(::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        return out.Get() >= 0;
+    });
+    if (out.Get() >= 0) {
+        // Locked before it is looked at, so that no open through the layer writes to it meanwhile.
+        if (::flock(out.Get(), LOCK_EX | LOCK_NB) != 0) {
+            return errno == EWOULDBLOCK ? QelFail(ERROR_SHARING_VIOLATION) : QelFailFromErrno(errno);
+        }
+        struct stat placeholder {};
+        if (IsEmptyPlaceholder(out.Get(), placeholder)) {
+            return FillHeld(from, out.Get(), placeholder);
+        }
+    }
+    out.Reset();
+    return CopyOntoPlaceholderByName(from, to);
+}
+
+}  // namespace
+
+bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held) {
+    if (Faulted(QelFileFault::Step::Read, from) || Faulted(QelFileFault::Step::Write, to)) {
+        return false;
+    }
+    QelOpenFileLimit::RaiseOnce();
+    struct stat kept {};
+    if (held != nullptr && held->IsOpen() && IsEmptyPlaceholder(held->Descriptor(), kept)) {
+        // A writable open of the file itself (through /proc, whatever its name is now); the
+        // lock stays on the held open.
+        const std::string self = "/proc/self/fd/" + std::to_string(held->Descriptor());
+        UniqueFd out(::open(self.c_str(), O_WRONLY | O_CLOEXEC));
+        struct stat opened {};
+        if (out.Get() >= 0 && ::fstat(out.Get(), &opened) == 0 && opened.st_dev == kept.st_dev &&
+            opened.st_ino == kept.st_ino) {
+            return FillHeld(from, out.Get(), kept);
+        }
+    }
+    if (held != nullptr) {
+        held->Close();
+    }
+    return CopyOntoPlaceholderByName(from, to);
+}
+
+bool CopyFileOntoOwnPlaceholder(const Chaine& from, const Chaine& to) {
+    if (Faulted(QelFileFault::Step::Read, from) || Faulted(QelFileFault::Step::Write, to)) {
+        return false;
+    }
+    QelOpenFileLimit::RaiseOnce();
+    return CopyOntoOwnPlaceholder(from, to);
+}
+
+bool CreatePlaceholder(const Chaine& path) {
+    if (path.FindOneOf("?*") >= 0) {
+        return QelFail(ERROR_INVALID_NAME);  // as QelFile::Open refuses it
+    }
+    if (Faulted(QelFileFault::Step::Open, path)) {
+        return false;
+    }
+    QelOpenFileLimit::RaiseOnce();
+    const std::string native = NativePath::AsWritten(path);
+    if (native.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    // The directory's remembered names, if any, are left to its times, which the create changes.
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return QelFailFromErrnoAt(errno, native);
+    }
+    ::close(fd);
+    return Succeed();
+}
+
+bool MoveFileOntoPlaceholder(QelFile& lock, const Chaine& from, const Chaine& to, bool& sourceLeft) {
+    sourceLeft = false;
+    if (Faulted(QelFileFault::Step::Rename, from)) {
+        return false;
+    }
+    const std::string source = NativePath::AsWritten(from);
+    const std::string target = NativePath::AsWritten(to);
+    if (source.empty() || target.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    // The lock keeps every other open away until the file has its new name; the remembered
+    // names of both directories are left to their times, which the rename changes.
+    if (::rename(source.c_str(), target.c_str()) == 0) {
+        lock.Close();
+        return Succeed();
+    }
+    const int err = errno;
+    if (err != EXDEV) {
+        return QelFailFromErrnoAt(err, err == ENOENT ? source : target);
+    }
+    // The copy's shared open of the source needs the lock gone.
+    lock.Close();
+    if (Faulted(QelFileFault::Step::Read, from) || Faulted(QelFileFault::Step::Write, to) ||
+        !CopyOntoOwnPlaceholder(from, to)) {
+        return false;
+    }
+    sourceLeft = true;
+    return Succeed();
+}
+
+bool DeleteMovedFile(const Chaine& path) {
+    if (Faulted(QelFileFault::Step::Delete, path)) {
+        return false;
+    }
+    const std::string native = NativePath::AsWritten(path);
+    if (native.empty()) {
+        return QelFail(ERROR_PATH_NOT_FOUND);
+    }
+    if (::unlink(native.c_str()) != 0) {
+        return QelFailFromErrnoAt(errno, native);
     }
     return Succeed();
 }

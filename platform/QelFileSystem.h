@@ -65,6 +65,34 @@ bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists);
 // first). After a failed copy the placeholder is either gone or still empty under its name.
 bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held = nullptr);
 
+// The empty file at `path` with which a copy or move run holds a destination name (a
+// placeholder), where nothing can be yet (in a directory the run made): an exclusive create and
+// a close, the path taken as written. No lock is kept: the run's journal keeps other runs and
+// opens of the folder away. 80 when anything is there already.
+bool CreatePlaceholder(const Chaine& path);
+
+// CopyFileOntoPlaceholder onto a placeholder of this process that no open holds any more
+// (CreatePlaceholder): filled in place through an open of its own that locks it exclusively for
+// the copy's time (32 when another open holds it), so that its name never changes; a failed copy
+// leaves it empty. A copy interrupted by a crash leaves it partly written under its name, for the
+// run's journal to remove. Where `to` is no longer an empty file of its own, as
+// CopyFileOntoPlaceholder without `held`.
+bool CopyFileOntoOwnPlaceholder(const Chaine& from, const Chaine& to);
+
+// Moves the file `from` onto `to`, an empty placeholder of this process, which it replaces: one
+// rename. `lock`, an open that locks `from`, is closed once the file has moved, so that no other
+// open comes between the lock and the move. Across file systems `lock` is closed first and the
+// file copied into the placeholder (CopyFileOntoOwnPlaceholder), not flushed; `from` then stays,
+// `sourceLeft` is set, and the caller deletes it once the destination is on the disk
+// (FlushFileSystem), so that a crash never finds the file whole in neither place. A failure
+// leaves `from` where it was and the placeholder empty.
+bool MoveFileOntoPlaceholder(QelFile& lock, const Chaine& from, const Chaine& to, bool& sourceLeft);
+
+// Deletes a source that MoveFileOntoPlaceholder copied across file systems, once its copy is on
+// the disk: the path as written, no lookup and no test of other opens (the run's journal guards
+// the source folder).
+bool DeleteMovedFile(const Chaine& path);
+
 // Forces everything written to the file system that holds `path` to the disk (syncfs), for
 // the end of a run of copies.
 bool FlushFileSystem(const Chaine& path);

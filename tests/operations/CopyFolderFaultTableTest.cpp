@@ -1,17 +1,21 @@
-// A copy and a move with a fault at every file step they take, forward and while undoing: after
-// each, every file of the source exists with its whole contents at the source or at the
-// destination, and the run's outcome says where (done: at the destination; failed: as it was;
-// failed with files left by the undo: in one place or the other, never nowhere).
+// A copy, a move and a move to another file system with a fault at every file step they take,
+// forward and while undoing: after each, every file of the source exists with its whole contents
+// at the source or at the destination, and the run's outcome says where (done: at the
+// destination; failed: as it was; failed with files left by the undo: in one place or the other,
+// never nowhere).
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "platform/LastError.h"
 #include "platform/QelFileFault.h"
+#include "support/SmallDisk.h"
 #include "tests/operations/CopyFixture.h"
 
 namespace fs = std::filesystem;
@@ -84,20 +88,29 @@ private:
     std::set<StepAt> m_after;
 };
 
-class FaultTableTest : public CopyTest, public testing::WithParamInterface<bool> {
+enum class Kind { Copy, Move, MoveAcross };
+
+class FaultTableTest : public CopyTest, public testing::WithParamInterface<Kind> {
 protected:
     void SetUp() override {
         m_source = OddFolder("Acme");
         m_before = Snapshot(Dir("Acme"));
+        if (GetParam() == Kind::MoveAcross) {
+            m_disk = std::make_unique<SmallDisk>(Dir("disk"), "4m");
+            if (!m_disk->Mounted()) {
+                GTEST_SKIP() << "no permission to mount a file system here";
+            }
+            m_dest = "disk/Beta";
+        }
     }
 
     // Runs once from a fresh source with `plan`, then checks where every file is.
     void RunAndCheck(const FaultPlan& plan, const std::string& what) {
         SCOPED_TRACE(what);
-        const bool move = GetParam();
-        const bool done = Run(m_source, NewDescriptor("Beta"), move);
+        const bool move = GetParam() != Kind::Copy;
+        const bool done = Run(m_source, m_temp.Family(m_dest + "/Beta.qbe"), move);
         const Tree source = Snapshot(Dir("Acme"));
-        const Tree dest = Snapshot(Dir("Beta"));
+        const Tree dest = Snapshot(Dir(m_dest.c_str()));
         if (done) {
             EXPECT_FALSE(plan.Fired() && m_copy.GetLastError() != 0);
             EXPECT_EQ(Missing(Tree(), dest), "");  // every file at the destination
@@ -111,7 +124,7 @@ protected:
         }
         // Back to the start for the next row.
         fs::remove_all(Dir("Acme"));
-        fs::remove_all(Dir("Beta"));
+        fs::remove_all(Dir(m_dest.c_str()));
         m_temp.Write("Acme/.keep", "");
         fs::remove(Dir("Acme") / ".keep");
         for (const auto& [path, bytes] : m_saved) {
@@ -148,6 +161,8 @@ protected:
     Chaine m_source;
     Tree m_before;
     std::map<std::string, std::string> m_saved;
+    std::unique_ptr<SmallDisk> m_disk;  // the destination's file system for a move across
+    std::string m_dest = "Beta";        // the destination folder directory, relative
 };
 
 std::string Describe(const StepAt& at) {
@@ -172,8 +187,9 @@ TEST_P(FaultTableTest, EveryFileSurvivesAFaultAtAnyStepForwardOrUndoing) {
     }
     // A run that fails at its last file, with a fault at each step of its undo too.
     // (The company record is the last object: the folder's entries go in name order.)
-    const Step lastStep = GetParam() ? Step::Rename : Step::Write;
-    const std::string lastFile = GetParam() ? "Acme/Infos.btr" : "Beta/Infos.btr";
+    const bool move = GetParam() != Kind::Copy;
+    const Step lastStep = move ? Step::Rename : Step::Write;
+    const std::string lastFile = move ? "Acme/Infos.btr" : "Beta/Infos.btr";
     const auto found = std::find_if(forward.begin(), forward.end(), [&](const StepAt& at) {
         return at.step == lastStep &&
                TestFolders::Slashes(Chaine(at.path.c_str())).EndsWith(lastFile.c_str());
@@ -194,8 +210,11 @@ TEST_P(FaultTableTest, EveryFileSurvivesAFaultAtAnyStepForwardOrUndoing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FaultTableTest, testing::Values(false, true), [](const auto& move) {
-    return move.param ? std::string("Move") : std::string("Copy");
-});
+INSTANTIATE_TEST_SUITE_P(Runs, FaultTableTest, testing::Values(Kind::Copy, Kind::Move, Kind::MoveAcross),
+                         [](const auto& kind) {
+                             return kind.param == Kind::Copy   ? std::string("Copy")
+                                    : kind.param == Kind::Move ? std::string("Move")
+                                                               : std::string("MoveAcrossFileSystems");
+                         });
 
 }  // namespace

@@ -8,9 +8,10 @@
 
 #include "platform/LastError.h"
 #include "platform/QelFileFault.h"
+#include "platform/QelOpenFileLimit.h"
+#include "support/SmallDisk.h"
 #include "tests/operations/CopyFixture.h"
 #include "tests/platform/ChildProcess.h"
-#include "support/SmallDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +119,36 @@ TEST_F(FaultTest, MoreFilesThanOpenFilesFailsCleanly) {
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_EQ(Snapshot(Dir("Acme")), before);
     EXPECT_FALSE(fs::exists(Dir("Beta")));
+}
+
+// A folder needs one open file per file while it is locked: the placeholders at a new
+// destination are not held open.
+TEST_F(FaultTest, AFolderThatFitsInTheOpenFilesOnceIsCopiedAndMoved) {
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        fs::remove_all(Dir("Acme"));
+        fs::remove_all(Dir("Beta"));
+        const Chaine source = Folder("Acme");
+        for (int i = 0; i < 150; ++i) {
+            m_temp.Write("Acme/Alpha.0/f" + std::to_string(i) + ".btr", std::to_string(i));
+        }
+        const Tree before = Snapshot(Dir("Acme"));
+        QelOpenFileLimit::RaiseOnce();  // so that the run does not raise it again
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        // What the run asks for: one open per file and what the rest of the process keeps.
+        const rlimit once{before.size() + 64, saved.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &once), 0);
+        const bool done = Run(source, NewDescriptor("Beta"), move);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        ASSERT_TRUE(done) << m_copy.GetLastError();
+        Tree dest = Snapshot(Dir("Beta"));
+        for (int i = 0; i < 150; ++i) {
+            const std::string name = "/f" + std::to_string(i) + ".btr";
+            EXPECT_EQ(dest["Beta.0" + name], before.at("Alpha.0" + name));
+        }
+        EXPECT_EQ(fs::exists(Dir("Acme/Alpha.0/f0.btr")), !move);
+    }
 }
 
 // Where each file of `before` (a snapshot of the source) is now: at the source or, under the
