@@ -248,10 +248,18 @@ QelFoldersArray::CChangeSet QelFoldersArray::ChangesFrom(const CChangeSet& previ
         // Nothing changed: no entry is looked at, as the combo boxes ask this several times a second.
         return CChangeSet(CSnapshot(), tick, from, filters);
     }
-    // Only the changed entries are taken, so that one change costs no reference on every entry.
-    const CSnapshot changed = Collect(
-        [&](const Entry& e) { return e.IsChangedAfter(from) && e.IsAcceptedByFilter(filters, Chaine()); });
-    return CChangeSet(changed, tick, from, filters);
+    // The changed entries go straight into the set, in one pass under the lock: only they are
+    // filtered and take a reference, and no list is made to be copied.
+    CChangeSet changes(CSnapshot(), tick, from, filters);
+    CSnapshot& taken = changes;
+    const Chaine anyApplication;
+    const Lock lock(m_catalogue->lock);
+    for (Entry* entry : std::as_const(m_catalogue->entries)) {
+        if (entry->IsChangedAfter(from) && entry->IsAcceptedByFilter(filters, anyApplication)) {
+            taken.Add(entry);
+        }
+    }
+    return changes;
 }
 
 // --- State ---
