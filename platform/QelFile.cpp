@@ -57,12 +57,14 @@ QelFile::~QelFile() {
     Close();
 }
 
-QelFile::QelFile(QelFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+QelFile::QelFile(QelFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_sizeWhenOpened(other.m_sizeWhenOpened) {}
 
 QelFile& QelFile::operator=(QelFile&& other) noexcept {
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_sizeWhenOpened = other.m_sizeWhenOpened;
     }
     return *this;
 }
@@ -121,7 +123,7 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     if (fd < 0) {
         return OpenFailed(errno, native);
     }
-    if (!Adopt(fd, share)) {
+    if (!Adopt(fd, share, true)) {
         return false;
     }
     // Truncation comes after the lock, so that a file in use elsewhere keeps its contents.
@@ -140,7 +142,7 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     return true;
 }
 
-bool QelFile::Adopt(int fd, unsigned share) {
+bool QelFile::Adopt(int fd, unsigned share, bool ownFlags) {
     FdIo::UniqueFd held(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -149,12 +151,14 @@ bool QelFile::Adopt(int fd, unsigned share) {
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
         return QelFail(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
     }
-    // A regular file: reads and writes wait for the disk as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A regular file: reads and writes wait for the disk as usual. A descriptor opened here has
+    // no other status flag to keep, so that its flags need no reading first.
+    ::fcntl(fd, F_SETFL, (ownFlags ? 0 : ::fcntl(fd, F_GETFL)) & ~O_NONBLOCK);
     if (::flock(fd, LockFor(share) | LOCK_NB) != 0) {
         return QelFail(errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : QelErrorFromErrno(errno));
     }
     m_fd = held.Release();
+    m_sizeWhenOpened = static_cast<std::int64_t>(st.st_size);
     return true;
 }
 
@@ -186,7 +190,7 @@ bool QelFile::OpenNative(const std::string& native, unsigned access, unsigned sh
     if (change) {
         change->Added();
     }
-    if (!Adopt(fd, share)) {
+    if (!Adopt(fd, share, true)) {
         return false;
     }
     QelSetLastError(ERROR_SUCCESS);
@@ -199,7 +203,7 @@ bool QelFile::OpenDuplicate(int fd, unsigned share) {
     if (copy < 0) {
         return QelFailFromErrno(errno);
     }
-    if (!Adopt(copy, share)) {
+    if (!Adopt(copy, share, false)) {
         return false;
     }
     QelSetLastError(ERROR_SUCCESS);

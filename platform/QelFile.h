@@ -78,6 +78,9 @@ public:
 
     // The size in bytes, -1 on failure.
     std::int64_t Size() const;
+    // The size in bytes that the open found (it looks at the file anyway), -1 when closed: for a
+    // reader that takes the whole file at once, in place of a look of its own (Size).
+    std::int64_t SizeWhenOpened() const noexcept { return m_fd >= 0 ? m_sizeWhenOpened : -1; }
     // Extends (with zeros) or truncates the file.
     bool SetSize(std::int64_t size);
     // Forces the data to the disk (FlushFileBuffers).
@@ -94,10 +97,12 @@ public:
     static bool IsOpenAnywhere(const Chaine& path);
 
 private:
-    // Takes the share-mode lock of a new descriptor and keeps it, or closes it.
-    bool Adopt(int fd, unsigned share);
+    // Takes the share-mode lock of a new descriptor and keeps it, or closes it. `ownFlags`: the
+    // descriptor was opened here (OpenFlags), so that O_NONBLOCK is its only status flag.
+    bool Adopt(int fd, unsigned share, bool ownFlags);
     // The two opens by on-disk name: asks the fault seam, opens with `disposition`, adopts.
     bool OpenNative(const std::string& native, unsigned access, unsigned share, Disposition disposition);
 
     int m_fd = -1;
+    std::int64_t m_sizeWhenOpened = -1;
 };

@@ -652,10 +652,7 @@ bool ReadWholeFile(const Chaine& path, std::string& bytes, std::int64_t maxBytes
                    QelFile::Disposition::OpenExisting)) {
         return false;
     }
-    const std::int64_t size = file.Size();
-    if (size < 0) {
-        return false;
-    }
+    const std::int64_t size = file.SizeWhenOpened();
     if (size > maxBytes) {
         return QelFail(ERROR_NOT_ENOUGH_MEMORY);
     }
