@@ -20,12 +20,6 @@ using Lock = std::lock_guard<QelCriticalSection>;
 
 namespace {
 constexpr unsigned kExerciceDefaultName = 28040;  // "Exercice %d"
-
-// Whether a dictionary of this name in a directory makes that directory hold a "*.dic" file, the
-// mark of a fiscal year: then the dictionary that loads proves the fiscal year by itself.
-bool IsPlainDicoName(const Chaine& dicoFileName) {
-    return dicoFileName.FindOneOf("\\/:") < 0 && QelPath::Extension(dicoFileName).EqualsNoCase("dic");
-}
 }  // namespace
 
 QelFoldersArray::Entry::Entry(QelFoldersArray* owner, const QelFolder& folder)
@@ -431,17 +425,15 @@ unsigned long QelFoldersArray::Entry::ValidityMask() const {
 // --- From disk ---
 
 bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid) {
-    int exercicesCount = -1;
-    return CheckPath(onlyIfInvalid, exercicesCount);
-}
-
-bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid, int& exercicesCount) {
-    exercicesCount = -1;
     if (onlyIfInvalid && IsValidPath()) {
         return true;
     }
     // The folder is read through a copy of its own, so that its last error is this thread's.
     const QelFolder folder(m_folder.GetIniPath());
+    return CheckPath(folder);
+}
+
+bool QelFoldersArray::Entry::CheckPath(const QelFolder& folder) {
     const Chaine path = folder.GetIniPath();
     bool good = !Cancelled() && !path.IsEmpty() && QelPath::FileExists(path) &&
                 m_owner->applications.ExistFileExtension(QelPath::Extension(path)) && !Cancelled();
@@ -453,10 +445,7 @@ bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid, int& exercicesCount) 
         Chaine folderDir;
         good = good && folder.GetFolderDirPath(folderDir) != 0 &&
                !QelCopyFolderRecovery::Pending(NativePath::ToNative(folderDir));
-        if (good) {
-            exercicesCount = folder.GetExercicesCount(AppShortName());
-            good = exercicesCount > 0;
-        }
+        good = good && folder.GetExercicesCount(AppShortName()) > 0;
     }
     if (!good) {
         Invalidate();
@@ -470,17 +459,13 @@ bool QelFoldersArray::Entry::CheckPath(bool onlyIfInvalid, int& exercicesCount) 
     return true;
 }
 
-bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chaine& shortName, int count,
-                                             std::vector<int>& proven) {
-    if (count < 0) {
-        count = folder.GetExercicesCount(shortName);
-    }
+bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chaine& shortName) {
+    const int count = folder.GetExercicesCount(shortName);
     if (count < 1) {
         Invalidate();
         return false;
     }
     const Chaine& dicoFileName = m_owner->dicoFileName;
-    const bool plainDico = IsPlainDicoName(dicoFileName);
     Exercices_t exercices;
     int found = 0;
     for (int n = 0; n <= kExerciceScanLimit && found < count; ++n) {
@@ -493,16 +478,7 @@ bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chai
             } else {
                 Chaine dir;
                 std::uint32_t version = 0;
-                // The fiscal-year directory as GetExerciceDirPath names it; when the dictionary
-                // itself is a "*.dic" file, its loading is the whole test and the directory is
-                // not searched a second time.
-                Chaine folderDir;
-                const bool named = plainDico ? folder.GetFolderDirPath(folderDir) != 0
-                                             : folder.GetExerciceDirPath(shortName, dir, n) != 0;
-                if (named) {
-                    if (plainDico) {
-                        dir = folderDir + shortName + "." + Chaine::FromInt(n);
-                    }
+                if (folder.GetExerciceDirPath(shortName, dir, n) != 0) {
                     QelPath::Combine(dir, dicoFileName);
                     leftOut = !LoadDicoVersion(dir, version);
                 } else {
@@ -510,9 +486,6 @@ bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chai
                 }
                 if (!leftOut) {
                     exercices.Add(n, sExerciceInfos{name, version});
-                    if (plainDico) {
-                        proven.push_back(n);
-                    }
                 }
             }
         }
@@ -531,21 +504,23 @@ bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chai
 }
 
 void QelFoldersArray::Entry::UpdateFromDisk(bool onlyInvalid) {
-    int exercicesCount = -1;
-    if (Cancelled() || !CheckPath(true, exercicesCount)) {
+    if (Cancelled()) {
         return;
     }
+    // The folder is read through a copy of its own (its last error is this thread's), and the
+    // members below share one reading of its descriptor and one listing of its fiscal years.
     const QelFolder folder(m_folder.GetIniPath());
-    // The members below read the descriptor once between them.
-    const QelFolder::DescriptorView view(folder);
+    const QelFolder::DescriptorView view(folder, m_owner->dicoFileName);
+    if (!IsValidPath() && !CheckPath(folder)) {
+        return;
+    }
     const Chaine shortName = AppShortName();
 
     if (Cancelled()) {
         return;
     }
-    std::vector<int> proven;
     if (!onlyInvalid || !IsValidExerciceNames() || !IsValidExerciceDicoVersions()) {
-        if (!UpdateExercices(folder, shortName, exercicesCount, proven)) {
+        if (!UpdateExercices(folder, shortName)) {
             return;
         }
     }
@@ -556,9 +531,7 @@ void QelFoldersArray::Entry::UpdateFromDisk(bool onlyInvalid) {
     const int recent = RecentExercice();
     if (recent >= 0 && (!onlyInvalid || !IsValidRecentExercice())) {
         Chaine dir;
-        // A fiscal-year directory found is a directory that exists: no second look.
-        if (std::find(proven.begin(), proven.end(), recent) != proven.end() ||
-            (folder.GetExerciceDirPath(shortName, dir, recent) != 0 && !dir.IsEmpty())) {
+        if (folder.GetExerciceDirPath(shortName, dir, recent) != 0 && !dir.IsEmpty()) {
             Validate(ValidRecentExercice);
         }
     }

@@ -183,14 +183,10 @@ private:
     void SetExercices(const Exercices_t& exercices);
     // Takes a new change number (the entry's lock held).
     void SetChange();
-    // CheckPath, also giving the number of fiscal years when it counted them (else -1), so that
-    // an update does not list the folder directory twice.
-    bool CheckPath(bool onlyIfInvalid, int& exercicesCount);
-    // The step of UpdateFromDisk that reads the fiscal years (`count` of them, or -1 when not
-    // counted yet); false when the update must stop. `proven` gets the fiscal years whose
-    // directory it has just found to be one (by the dictionary loaded from it).
-    bool UpdateExercices(const QelFolder& folder, const Chaine& shortName, int count,
-                         std::vector<int>& proven);
+    // CheckPath's test of the folder, read through `folder` (which may hold a descriptor view).
+    bool CheckPath(const QelFolder& folder);
+    // The step of UpdateFromDisk that reads the fiscal years; false when the update must stop.
+    bool UpdateExercices(const QelFolder& folder, const Chaine& shortName);
     // The fiscal year that the "recent" dictionary tests use; false for an empty list.
     bool RecentTestExercice(int& n) const;
     static bool Cancelled();

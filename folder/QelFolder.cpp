@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "folder/QelDescriptorRead.h"
 #include "folder/QelDescriptorWrite.h"
 #include "folder/QelFolderParams.h"
+#include "folder/QelFolderView.h"
 #include "folder/sInfos.h"
 #include "foundation/QelPath.h"
 #include "outside/rizar32/CQelKey.h"
@@ -16,6 +18,7 @@
 #include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/QelCopyFolderRecovery.h"
+#include "platform/QelDirectorySearch.h"
 #include "platform/QelPathOnDisk.h"
 
 QelCriticalSection QelFolder::m_csQelFolder;
@@ -146,7 +149,7 @@ const QelFolderParams* QelFolder::OpenFolderParams() const {
     const QelScopedLock lock(m_csQelFolder);
     m_lastError = 0;
     if (m_view != nullptr) {
-        return m_view;
+        return m_view->params;
     }
     auto* params = new QelFolderParams();
     params->Open(m_iniPath, true, false);
@@ -155,7 +158,7 @@ const QelFolderParams* QelFolder::OpenFolderParams() const {
 
 void QelFolder::CloseFolderParams(const QelFolderParams* params) const {
     const QelScopedLock lock(m_csQelFolder);
-    if (params == nullptr || params == m_view) {
+    if (params == nullptr || (m_view != nullptr && params == m_view->params)) {
         return;
     }
     // Every QelFolderParams handed out was made writable by OpenFolderParams.
@@ -164,12 +167,20 @@ void QelFolder::CloseFolderParams(const QelFolderParams* params) const {
     delete owned;
 }
 
-QelFolder::DescriptorView::DescriptorView(const QelFolder& folder) : m_folder(folder) {
+QelFolder::DescriptorView::DescriptorView(const QelFolder& folder, const Chaine& dictionaryName)
+    : m_folder(folder) {
     const QelScopedLock lock(m_csQelFolder);
     if (m_folder.m_view == nullptr) {
+        auto view = std::make_unique<View>();
         // Read like any read-only open, so that a missing or unreadable descriptor gives the
         // members the same answers.
-        m_folder.m_view = const_cast<QelFolderParams*>(m_folder.OpenFolderParams());
+        view->params = const_cast<QelFolderParams*>(m_folder.OpenFolderParams());
+        // Only a name that the search for "*.dic" would find can stand for it.
+        if (dictionaryName.FindOneOf("\\/:*?") < 0 &&
+            QelDirectorySearch::Matches("*.dic", dictionaryName.View())) {
+            view->dictionaryName = dictionaryName;
+        }
+        m_folder.m_view = view.release();
     }
 }
 
@@ -184,9 +195,9 @@ void QelFolder::DropView() const {
         return;
     }
     const QelScopedLock lock(m_csQelFolder);
-    QelFolderParams* view = std::exchange(m_view, nullptr);
-    view->Close();
-    delete view;
+    const std::unique_ptr<View> view(std::exchange(m_view, nullptr));
+    view->params->Close();
+    delete view->params;
 }
 
 // --- [General] keys ---

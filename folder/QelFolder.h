@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "folder/eFolderParamSection.h"
 #include "foundation/Chaine.h"
@@ -63,12 +64,18 @@ public:
 
     // While a DescriptorView of this folder lives, the folder's reads of its descriptor share
     // one reading of the file made when the view was made, in place of a reading per member:
-    // for a caller that asks many members at once (a refresh of the catalogue). A writable open
-    // of the descriptor through this folder ends the sharing, so that later reads see the
-    // write. Copies of the folder do not share the view.
+    // for a caller that asks many members at once (a refresh of the catalogue). Its fiscal-year
+    // members likewise share one listing of the fiscal-year directories per prefix, made at the
+    // first of them that needs it. A writable open of the descriptor through this folder ends
+    // the sharing, so that later reads see the write. Copies of the folder do not share the
+    // view.
+    //
+    // `dictionaryName`, when it is a plain "*.dic" file name (the application's dictionary),
+    // is looked for first in a directory that must hold a dictionary to be a fiscal year: when
+    // it is there, no search of the directory is needed.
     class DescriptorView {
     public:
-        explicit DescriptorView(const QelFolder& folder);
+        explicit DescriptorView(const QelFolder& folder, const Chaine& dictionaryName = Chaine());
         ~DescriptorView();
         DescriptorView(const DescriptorView&) = delete;
         DescriptorView& operator=(const DescriptorView&) = delete;
@@ -199,10 +206,17 @@ private:
 
     // Ends the view's sharing, if any.
     void DropView() const;
+    // The names of the fiscal-year directories <prefix>.* of the folder directory (for the view,
+    // listed once while it lives).
+    std::vector<Chaine> ExerciceNames(const char* prefix, const Chaine& folderDir) const;
+    // Whether <folderDir><name> is a fiscal year, answered by the view's listing when it has one
+    // that holds the name.
+    bool IsExerciceDir(const Chaine& folderDir, const Chaine& name) const;
 
     Chaine m_iniPath;
     // Const readers report through the last error too: it is not part of the designation.
     mutable int m_lastError = 0;
-    // The reading shared while a DescriptorView lives; not part of the designation either.
-    mutable QelFolderParams* m_view = nullptr;
+    // What a DescriptorView shares while it lives; not part of the designation either.
+    struct View;
+    mutable View* m_view = nullptr;
 };

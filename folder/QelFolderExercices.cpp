@@ -1,15 +1,25 @@
 // Fiscal years of a folder: the directories <prefix>.<n> of the folder directory that hold the
 // application's dictionary files, and their display names in [Exercices].
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <climits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "folder/QelDescriptorRead.h"
 #include "folder/QelDescriptorWrite.h"
 #include "folder/QelFolder.h"
 #include "folder/QelFolderCatalogueHook.h"
 #include "folder/QelFolderParams.h"
+#include "folder/QelFolderView.h"
+#include "foundation/CodePage.h"
 #include "foundation/QelPath.h"
 #include "outside/rizar32/QelFileFunctions.h"
+#include "platform/NativePath.h"
+#include "platform/QelDirectoryReader.h"
 #include "platform/QelDirectorySearch.h"
 #include "platform/QelFileSystem.h"
 
@@ -40,32 +50,58 @@ bool HasExerciceExtension(const Chaine& dirPath) {
     return !extension.IsEmpty() && DigitsValue(extension) >= 0;
 }
 
-bool HasDictionary(const Chaine& dirPath) {
+// Whether the directory holds a "*.dic" file. `dictionaryName` (a plain "*.dic" name, or empty)
+// is looked at first: when it is there, the search would find it.
+bool HasDictionary(const Chaine& dirPath, const Chaine& dictionaryName = Chaine()) {
+    if (!dictionaryName.IsEmpty()) {
+        std::string native;
+        struct stat st {};
+        if (NativePath::CallOnNative(QelPath::Join(dirPath, dictionaryName), native,
+                                     [&st](const std::string& p) { return ::stat(p.c_str(), &st) == 0; })) {
+            return true;
+        }
+    }
     QelDirectorySearch search;
     return search.FindFirst(QelPath::Join(dirPath, "*.dic"));
 }
 
 // Whether a directory's name and contents make it a fiscal year: a numeric extension and at
 // least one dictionary file.
-bool HoldsExercice(const Chaine& dirPath) {
-    return HasExerciceExtension(dirPath) && HasDictionary(dirPath);
+bool HoldsExercice(const Chaine& dirPath, const Chaine& dictionaryName = Chaine()) {
+    return HasExerciceExtension(dirPath) && HasDictionary(dirPath, dictionaryName);
 }
 
-// Calls visit(path) for every fiscal-year directory of folderDir named <prefix>.<something>.
-template <class Visit>
-void ForEachExercice(const Chaine& folderDir, const char* prefix, Visit visit) {
-    QelDirectorySearch search;
-    for (bool found = search.FindFirst(folderDir + Chaine(Chaine::ViewOf(prefix)) + ".*"); found;
-         found = search.FindNext()) {
-        if (!search.IsDirectory()) {
+// The names of the fiscal-year directories of folderDir named <prefix>.<something>, as the
+// search for "<prefix>.*" finds them (Windows-1252, ignoring case). A directory is told by the
+// type the listing gives, looked at only where the file system leaves it open or for a link.
+std::vector<Chaine> ExercicesIn(const Chaine& folderDir, const char* prefix, const Chaine& dictionaryName) {
+    std::vector<Chaine> names;
+    const std::string pattern = std::string(Chaine::ViewOf(prefix)) + ".*";
+    std::optional<QelDirectoryReader> reader;
+    std::string native;
+    if (!NativePath::CallOnNative(folderDir.IsEmpty() ? Chaine(".") : folderDir, native,
+                                  [&reader](const std::string& p) {
+                                      reader.emplace(p);
+                                      return reader->IsOpen();
+                                  })) {
+        return names;
+    }
+    QelDirectoryReader::Entry entry;
+    while (reader->Next(entry)) {
+        const std::string name = CodePage::Utf8To1252(entry.name);
+        if (!QelDirectorySearch::Matches(pattern, name)) {
             continue;
         }
-        // The search has just told a directory: no second look at it.
-        const Chaine path = QelPath::Join(folderDir, search.Name());
-        if (HoldsExercice(path)) {
-            visit(path);
+        bool directory = entry.type == DT_DIR;
+        if (entry.type == DT_UNKNOWN || entry.type == DT_LNK) {
+            struct stat st {};
+            directory = ::fstatat(reader->Fd(), entry.name.data(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (directory && HoldsExercice(QelPath::Join(folderDir, Chaine(name)), dictionaryName)) {
+            names.emplace_back(name);
         }
     }
+    return names;
 }
 
 Chaine ExerciceKey(int n) {
@@ -90,15 +126,42 @@ int QelFolder::GetExerciceByDir(const Chaine& dirPath) {
     return DigitsValue(QelPath::Extension(dirPath));
 }
 
+std::vector<Chaine> QelFolder::ExerciceNames(const char* prefix, const Chaine& folderDir) const {
+    // Without a view no lock is needed: a view belongs to the thread that made it.
+    if (m_view == nullptr) {
+        return ExercicesIn(folderDir, prefix, Chaine());
+    }
+    const QelScopedLock lock(m_csQelFolder);
+    const std::string_view wanted = Chaine::ViewOf(prefix);
+    for (const auto& [listed, names] : m_view->exercices) {
+        if (listed.View() == wanted) {
+            return names;
+        }
+    }
+    std::vector<Chaine> names = ExercicesIn(folderDir, prefix, m_view->dictionaryName);
+    m_view->exercices.emplace_back(Chaine(wanted), names);
+    return names;
+}
+
+bool QelFolder::IsExerciceDir(const Chaine& folderDir, const Chaine& name) const {
+    if (m_view != nullptr) {
+        const QelScopedLock lock(m_csQelFolder);
+        for (const auto& [listed, names] : m_view->exercices) {
+            if (std::find(names.begin(), names.end(), name) != names.end()) {
+                return true;
+            }
+        }
+    }
+    return IsExercice(folderDir + name) != 0;
+}
+
 int QelFolder::GetExercicesCount(const char* prefix) const {
     m_lastError = 0;
     Chaine folderDir;
     if (GetFolderDirPath(folderDir) == 0) {
         return 0;
     }
-    int count = 0;
-    ForEachExercice(folderDir, prefix, [&count](const Chaine&) { ++count; });
-    return count;
+    return static_cast<int>(ExerciceNames(prefix, folderDir).size());
 }
 
 int QelFolder::GetLastExercice(const char* prefix) const {
@@ -108,12 +171,9 @@ int QelFolder::GetLastExercice(const char* prefix) const {
         return -1;
     }
     int best = -1;
-    ForEachExercice(folderDir, prefix, [&best](const Chaine& path) {
-        const int n = GetExerciceByDir(path);
-        if (best <= n) {
-            best = n;
-        }
-    });
+    for (const Chaine& name : ExerciceNames(prefix, folderDir)) {
+        best = std::max(best, GetExerciceByDir(name));
+    }
     return best;
 }
 
@@ -124,8 +184,9 @@ int QelFolder::GetExerciceDirPath(const char* prefix, Chaine& out, int n) const 
     if (GetFolderDirPath(folderDir) == 0) {
         return 0;
     }
-    out = folderDir + Chaine(Chaine::ViewOf(prefix)) + "." + ExerciceKey(n < 0 ? 0 : n);
-    return IsExercice(out);
+    const Chaine name = Chaine(Chaine::ViewOf(prefix)) + "." + ExerciceKey(n < 0 ? 0 : n);
+    out = folderDir + name;
+    return IsExerciceDir(folderDir, name) ? 1 : 0;
 }
 
 int QelFolder::GetDBDirPath(const char* prefix, Chaine& out) const {

@@ -66,10 +66,52 @@ TEST_F(ExercicesTest, CountAndLastFollowTheDirectoriesOnDisk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QelFolder folder = Folder(c.exercices, "Case" + std::to_string(++index));
+        std::vector<int> named;
+        for (int n = 0; n < 8; ++n) {
+            Chaine dir;
+            named.push_back(folder.GetExerciceDirPath("Alpha", dir, n));
+        }
         EXPECT_EQ(folder.GetExercicesCount("Alpha"), c.count);
         EXPECT_EQ(folder.GetLastExercice("Alpha"), c.last);
         EXPECT_EQ(folder.GetExercicesCount("alpha"), c.count);
+        // A descriptor view lists the fiscal years once and looks for the application's
+        // dictionary before searching: the answers stay the same, whatever the dictionary name.
+        for (const char* dictionary :
+             {"Alpha.dic", "alpha.DIC", "Other.dic", "", "Alpha.txt", "../Alpha.dic"}) {
+            SCOPED_TRACE(dictionary);
+            const QelFolder::DescriptorView view(folder, dictionary);
+            EXPECT_EQ(folder.GetExercicesCount("Alpha"), c.count);
+            EXPECT_EQ(folder.GetLastExercice("Alpha"), c.last);
+            EXPECT_EQ(folder.GetExercicesCount("alpha"), c.count);
+            for (int n = 0; n < 8; ++n) {
+                Chaine dir;
+                EXPECT_EQ(folder.GetExerciceDirPath("Alpha", dir, n), named[static_cast<std::size_t>(n)])
+                    << n;
+            }
+        }
     }
+}
+
+TEST_F(ExercicesTest, ADescriptorViewListsTheFiscalYearsOnceAndFollowsLinks) {
+    const QelFolder folder = Folder({0, 2});
+    // A link to a fiscal year is one, as the search tells it; a link to nowhere is none.
+    std::filesystem::create_directory_symlink(temp.Path() / "Acme" / "Alpha.2",
+                                              temp.Path() / "Acme" / "Alpha.5");
+    std::filesystem::create_directory_symlink(temp.Path() / "Acme" / "gone",
+                                              temp.Path() / "Acme" / "Alpha.6");
+    EXPECT_EQ(folder.GetExercicesCount("Alpha"), 3);
+    const QelFolder::DescriptorView view(folder, "Alpha.dic");
+    EXPECT_EQ(folder.GetExercicesCount("Alpha"), 3);
+    EXPECT_EQ(folder.GetLastExercice("Alpha"), 5);
+    // Listed once: a fiscal year made meanwhile is seen after the view only.
+    std::filesystem::create_directory(temp.Path() / "Acme" / "Alpha.7");
+    temp.Write("Acme/Alpha.7/Alpha.dic", "QDIC");
+    EXPECT_EQ(folder.GetExercicesCount("Alpha"), 3);
+    EXPECT_EQ(QelFolder(folder).GetExercicesCount("Alpha"), 4);
+    // A number the listing does not hold is still asked of the disk.
+    Chaine dir;
+    EXPECT_EQ(folder.GetExerciceDirPath("Alpha", dir, 7), 1);
+    EXPECT_EQ(folder.GetExerciceDirPath("Alpha", dir, 1), 0);
 }
 
 TEST_F(ExercicesTest, PlainFilesAndDirectoriesWithoutDictionaryAreIgnored) {
