@@ -44,6 +44,26 @@ bool IsFrench(const sInfos& infos) {
 constexpr short kReadOnlyMode = -2;
 constexpr short kExclusiveMode = -4;
 
+// Calls `attempt` again while it gives 85, for a moment, and gives its last status. Another
+// process's read-change-save holds the file for a few milliseconds: the call is tried again,
+// often enough to find the gaps between the saves of busy writers. A reader gives up sooner, as
+// a file held by a copy run stays held, and the reader keeps the process's folder lock meanwhile.
+template <class Attempt>
+int WhileInUse(bool reader, Attempt attempt) {
+    int status = attempt();
+    if (status != B_FILE_IN_USE) {
+        return status;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(reader ? 1000 : 5000);
+    auto pause = std::chrono::microseconds(100);
+    while (status == B_FILE_IN_USE && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(2000));
+        status = attempt();
+    }
+    return status;
+}
+
 }  // namespace
 
 CInfosCore::CInfosCore(const char* path, Access access) : m_path(path), m_access(access) {}
@@ -70,26 +90,13 @@ void CInfosCore::Open(sInfos* first, std::uint32_t* firstLength) {
     const short mode = m_access == Access::ReadOnly    ? kReadOnlyMode
                        : m_access == Access::Exclusive ? kExclusiveMode
                                                        : 0;
-    // Another process's read-change-save holds the file for a few milliseconds: the open is
-    // tried again, often enough to find the gaps between the saves of busy writers. A reader
-    // gives up sooner, as a file held by a copy run stays held, and the reader keeps the
-    // process's folder lock meanwhile.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(m_access == Access::ReadOnly ? 1000 : 5000);
-    auto pause = std::chrono::microseconds(100);
     int firstStatus = B_NO_ERROR;
-    for (;;) {
+    m_lastStatus = WhileInUse(m_access == Access::ReadOnly, [&] {
         std::memset(m_posBlock, 0, sizeof m_posBlock);
-        m_lastStatus = first != nullptr
-                           ? BtrOpenStepFirst(m_posBlock, key.bytes, static_cast<signed char>(mode), first,
-                                              firstLength, &firstStatus)
-                           : BTRV(B_OPEN, m_posBlock, owner, &length, key.bytes, mode);
-        if (m_lastStatus != B_FILE_IN_USE || std::chrono::steady_clock::now() >= deadline) {
-            break;
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(2000));
-    }
+        return first != nullptr ? BtrOpenStepFirst(m_posBlock, key.bytes, static_cast<signed char>(mode),
+                                                   first, firstLength, &firstStatus)
+                                : BTRV(B_OPEN, m_posBlock, owner, &length, key.bytes, mode);
+    });
     m_open = m_lastStatus == B_NO_ERROR;
     if (m_open && first != nullptr) {
         m_lastStatus = firstStatus;
@@ -113,7 +120,16 @@ int CInfosCore::Create(const sInfos* infos) {
 int CInfosCore::Read(sInfos* infos) {
     std::uint32_t length = sizeof(sInfos);
     ZeroKey zero;
-    if (!m_open) {
+    if (!m_open && m_access == Access::ReadOnly) {
+        // Nothing follows the read: the file is held for the read alone.
+        const PathKey key(m_path);
+        m_lastStatus = key.fits ? WhileInUse(true,
+                                             [&] {
+                                                 length = sizeof(sInfos);
+                                                 return BtrReadFirst(key.bytes, infos, &length);
+                                             })
+                                : int{B_INVALID_FILENAME};
+    } else if (!m_open) {
         Open(infos, &length);  // the open's reading of the file gives the record
     } else {
         std::uint16_t stepLength = sizeof(sInfos);

@@ -13,10 +13,12 @@ struct sInfos;
 class CInfosCore {
 public:
     // How the engine opens the file. Shared: others may read and write it meanwhile. Read-only:
-    // nothing is written. Exclusive: no other open, in this process or another, until the
-    // core is destroyed, so that a read-change-save keeps every other writer's change.
-    // An open that meets a file in use (status 85: another process holds it exclusively for its
-    // own read-change-save) is tried again for a moment before the status is given.
+    // nothing is written, and a first Read holds the file for the read alone, so that it never
+    // keeps an exclusive open out (it sees the record before or after any save). Exclusive: no
+    // other open, in this process or another, until the core is destroyed, so that a
+    // read-change-save keeps every other writer's change. An open that meets a file in use
+    // (status 85: another process holds it exclusively for its own read-change-save, or a copy
+    // run holds it) is tried again for a moment before the status is given.
     enum class Access { Shared, ReadOnly, Exclusive };
 
     explicit CInfosCore(const char* path, Access access = Access::Shared);

@@ -3,6 +3,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -123,6 +124,11 @@ std::optional<std::string> Compose(std::string_view utf8) {
 }  // namespace
 
 std::string Utf8From1252(std::string_view bytes) {
+    // ASCII, most paths and names, is the same in both.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+        return std::string(bytes);
+    }
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (char b : bytes) {

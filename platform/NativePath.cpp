@@ -23,7 +23,6 @@ bool Exists(const std::string& p) {
 // one byte as it is.
 constexpr char kCharacterEscape = '\x01';
 constexpr char kByteEscape = '\x02';
-constexpr const char* kEscapes = "\x01\x02";
 
 int HexValue(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
@@ -125,7 +124,8 @@ std::string AsWritten(const Chaine& path) {
         return {};
     }
     const std::string_view family = path.View();
-    if (family.find_first_of(kEscapes) == std::string_view::npos) {
+    if (family.find(kCharacterEscape) == std::string_view::npos &&
+        family.find(kByteEscape) == std::string_view::npos) {
         std::string utf8 = CodePage::Utf8From1252(family);
         for (char& c : utf8) {
             if (c == '\\') {

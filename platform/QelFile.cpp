@@ -70,6 +70,15 @@ QelFile& QelFile::operator=(QelFile&& other) noexcept {
 }
 
 bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposition disposition) {
+    return OpenPath(path, access, share, disposition, Adoption::Opened);
+}
+
+bool QelFile::OpenForBriefRead(const Chaine& path) {
+    return OpenPath(path, GenericRead, ShareAll, Disposition::OpenExisting, Adoption::BriefRead);
+}
+
+bool QelFile::OpenPath(const Chaine& path, unsigned access, unsigned share, Disposition disposition,
+                       Adoption adoption) {
     Close();
     QelOpenFileLimit::RaiseOnce();
     if (path.IsEmpty()) {
@@ -77,7 +86,7 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     }
     // Wildcards are no part of a name, as on Windows; a '?' is also what a name that
     // Windows-1252 cannot hold reads as, and must never open or create "???".
-    if (path.FindOneOf("?*") >= 0) {
+    if (path.View().find('?') != std::string_view::npos || path.View().find('*') != std::string_view::npos) {
         return QelFail(ERROR_INVALID_NAME);
     }
     if (const unsigned fault = QelFileFault::Check(QelFileFault::Step::Open, path); fault != 0) {
@@ -123,7 +132,7 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     if (fd < 0) {
         return OpenFailed(errno, native);
     }
-    if (!Adopt(fd, share, true)) {
+    if (!Adopt(fd, share, adoption)) {
         return false;
     }
     // Truncation comes after the lock, so that a file in use elsewhere keeps its contents.
@@ -142,7 +151,7 @@ bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposit
     return true;
 }
 
-bool QelFile::Adopt(int fd, unsigned share, bool ownFlags) {
+bool QelFile::Adopt(int fd, unsigned share, Adoption adoption) {
     FdIo::UniqueFd held(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -151,14 +160,19 @@ bool QelFile::Adopt(int fd, unsigned share, bool ownFlags) {
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
         return QelFail(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
     }
+    m_sizeWhenOpened = static_cast<std::int64_t>(st.st_size);
+    if (adoption == Adoption::BriefRead) {
+        m_fd = held.Release();
+        return true;
+    }
     // A regular file: reads and writes wait for the disk as usual. A descriptor opened here has
     // no other status flag to keep, so that its flags need no reading first.
-    ::fcntl(fd, F_SETFL, (ownFlags ? 0 : ::fcntl(fd, F_GETFL)) & ~O_NONBLOCK);
+    const bool opened = adoption == Adoption::Opened;
+    ::fcntl(fd, F_SETFL, (opened ? 0 : ::fcntl(fd, F_GETFL)) & ~O_NONBLOCK);
     if (::flock(fd, LockFor(share) | LOCK_NB) != 0) {
         return QelFail(errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : QelErrorFromErrno(errno));
     }
     m_fd = held.Release();
-    m_sizeWhenOpened = static_cast<std::int64_t>(st.st_size);
     return true;
 }
 
@@ -190,7 +204,7 @@ bool QelFile::OpenNative(const std::string& native, unsigned access, unsigned sh
     if (change) {
         change->Added();
     }
-    if (!Adopt(fd, share, true)) {
+    if (!Adopt(fd, share, Adoption::Opened)) {
         return false;
     }
     QelSetLastError(ERROR_SUCCESS);
@@ -203,7 +217,7 @@ bool QelFile::OpenDuplicate(int fd, unsigned share) {
     if (copy < 0) {
         return QelFailFromErrno(errno);
     }
-    if (!Adopt(copy, share, false)) {
+    if (!Adopt(copy, share, Adoption::Duplicate)) {
         return false;
     }
     QelSetLastError(ERROR_SUCCESS);
@@ -312,4 +326,9 @@ bool QelFile::IsInUse(const Chaine& path) {
 
 bool QelFile::IsOpenAnywhere(const Chaine& path) {
     return LockRefused(path, LOCK_EX);
+}
+
+bool QelFile::HeldExclusivelyByAnother() const {
+    // A brief read holds no share-mode lock: the shared one taken to tell goes with Close.
+    return m_fd >= 0 && ::flock(m_fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }

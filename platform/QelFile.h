@@ -51,6 +51,11 @@ public:
     // pipe, a socket, a device); an open never waits for one. A path with a wildcard ("?", "*",
     // also what a name the code page cannot hold reads as) is an invalid name (123).
     bool Open(const Chaine& path, unsigned access, unsigned share, Disposition disposition);
+    // Opens an existing file for reading only and takes no share-mode lock: for a brief read,
+    // closed at once, that orders itself with the file's writers by a lock of its own, and that
+    // the share modes of other opens neither refuse nor see. The other rules of Open hold; the
+    // descriptor stays non-blocking, which reads of a regular file ignore.
+    bool OpenForBriefRead(const Chaine& path);
     // Opens an existing file by its on-disk name (UTF-8, "/"), as found by a directory listing,
     // with the same share-mode, fault-seam and special-file rules; for files whose names the
     // family's code page cannot hold.
@@ -92,14 +97,22 @@ public:
     // True when another open through the layer holds the file exclusively, so that an open of
     // any kind would fail with 32. False for a missing file.
     static bool IsInUse(const Chaine& path);
+    // For a file open for a brief read: true when another open through the layer holds it
+    // exclusively, so that an open with share modes would have failed with 32.
+    bool HeldExclusivelyByAnother() const;
     // True when any open through the layer holds the file, shared or exclusive, in this process
     // or another: a folder with such a file is in use. False for a missing file.
     static bool IsOpenAnywhere(const Chaine& path);
 
 private:
-    // Takes the share-mode lock of a new descriptor and keeps it, or closes it. `ownFlags`: the
-    // descriptor was opened here (OpenFlags), so that O_NONBLOCK is its only status flag.
-    bool Adopt(int fd, unsigned share, bool ownFlags);
+    // How a new descriptor is taken: with its share-mode lock, made blocking again (`Opened`: it
+    // was opened here, with O_NONBLOCK as its only status flag; `Duplicate`: another's), or as
+    // it is, for a brief read.
+    enum class Adoption { Opened, Duplicate, BriefRead };
+    // Keeps a new descriptor of a regular file, or closes it.
+    bool Adopt(int fd, unsigned share, Adoption adoption);
+    bool OpenPath(const Chaine& path, unsigned access, unsigned share, Disposition disposition,
+                  Adoption adoption);
     // The two opens by on-disk name: asks the fault seam, opens with `disposition`, adopts.
     bool OpenNative(const std::string& native, unsigned access, unsigned share, Disposition disposition);
 

@@ -224,6 +224,14 @@ bool FillHeld(const Chaine& from, int out, const struct stat& placeholder) {
     if (src.st_dev == placeholder.st_dev && src.st_ino == placeholder.st_ino) {
         return QelFail(ERROR_SHARING_VIOLATION);  // a file cannot be copied onto itself
     }
+    // A brief read of a record file takes no share-mode lock, only the byte-range lock that the
+    // record engine's changes hold: the fill holds it too, so that no reader sees the file half
+    // filled. It goes when `out` is closed.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    while (::fcntl(out, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+    }
     if (FillFrom(in.Get(), src, out, placeholder)) {
         return Succeed();
     }

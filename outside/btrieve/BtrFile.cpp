@@ -133,7 +133,7 @@ std::vector<std::uint8_t> NewFileImage(unsigned recordLength, unsigned pageSize,
 
 // The open file as the reader's page source, for one operation. Its first pages (control
 // records, allocation table and, in a small file, its data) come with one read, which also
-// tells the size of a file shorter than them.
+// tells the size of a file shorter than them, and the reader looks at them in place.
 class BtrFile::Source : public BtrPageSource {
 public:
     explicit Source(QelFile& file) : m_file(file) {}
@@ -145,27 +145,33 @@ public:
         return m_size;
     }
     bool ReadAt(void* buffer, std::size_t size, std::int64_t offset) override {
-        ReadPrefix();
-        if (offset >= 0 && static_cast<std::uint64_t>(offset) + size <= m_prefixLength) {
-            std::memcpy(buffer, m_prefix.get() + offset, size);
+        if (const std::uint8_t* held = Held(size, offset)) {
+            std::memcpy(buffer, held, size);
             return true;
         }
         return m_file.ReadAt(buffer, size, offset) == static_cast<long long>(size);
+    }
+    const std::uint8_t* Held(std::size_t size, std::int64_t offset) override {
+        ReadPrefix();
+        if (offset >= 0 && static_cast<std::uint64_t>(offset) + size <= m_prefixLength) {
+            return m_prefix + offset;
+        }
+        return nullptr;
     }
 
 private:
     static constexpr std::size_t kPrefixSize = 4 * kMaxPageSize;
 
     void ReadPrefix() {
-        if (m_prefix) {
+        if (m_prefixRead) {
             return;
         }
-        m_prefix.reset(new std::uint8_t[kPrefixSize]);
+        m_prefixRead = true;
         // One read of a regular file returns what it holds up to the size asked: a shorter
         // read ends at the end of the file.
         ssize_t got;
         do {
-            got = ::pread(m_file.Descriptor(), m_prefix.get(), kPrefixSize, 0);
+            got = ::pread(m_file.Descriptor(), m_prefix, kPrefixSize, 0);
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
             m_prefixLength = 0;
@@ -177,8 +183,9 @@ private:
 
     QelFile& m_file;
     std::int64_t m_size = -1;
-    std::unique_ptr<std::uint8_t[]> m_prefix;
+    bool m_prefixRead = false;
     std::size_t m_prefixLength = 0;
+    std::uint8_t m_prefix[kPrefixSize];  // a source lives on the stack for one operation
 };
 
 // A byte-range lock over the whole file for one operation: shared to read, exclusive to write.
@@ -194,13 +201,18 @@ public:
         }
     }
     ~RangeLock() {
-        struct flock lock {};
-        lock.l_type = F_UNLCK;
-        lock.l_whence = SEEK_SET;
-        ::fcntl(m_fd, F_OFD_SETLK, &lock);
+        if (m_fd >= 0) {
+            struct flock lock {};
+            lock.l_type = F_UNLCK;
+            lock.l_whence = SEEK_SET;
+            ::fcntl(m_fd, F_OFD_SETLK, &lock);
+        }
     }
     RangeLock(const RangeLock&) = delete;
     RangeLock& operator=(const RangeLock&) = delete;
+
+    // The lock stays until the file closes, which releases it with no call of its own.
+    void KeepUntilClose() { m_fd = -1; }
 
 private:
     int m_fd;
@@ -307,9 +319,35 @@ int BtrFile::Open(const Chaine& path, Mode mode, FirstRecord* first) {
         return status;
     }
     if (first != nullptr) {
-        first->status = StepFirstIn(source, state, first->buffer, first->length);
+        first->status = StepFirstIn(source, state, first->buffer, first->length, m_position);
     }
     return B_NO_ERROR;
+}
+
+int BtrFile::ReadFirst(const Chaine& path, FirstRecord& first) {
+    if (path.IsEmpty()) {
+        return B_INVALID_FILENAME;
+    }
+    QelFile file;
+    if (!file.OpenForBriefRead(path)) {
+        return OpenStatus(QelGetLastError());
+    }
+    RangeLock lock(file.Descriptor(), false);
+    lock.KeepUntilClose();
+    Source source(file);
+    BtrReader state;
+    int status = state.Load(source);
+    if (status == B_NO_ERROR) {
+        std::optional<BtrReader::Position> position;
+        first.status = StepFirstIn(source, state, first.buffer, first.length, position);
+        return B_NO_ERROR;
+    }
+    // Not a record file, or not yet one: a file a copy run holds (an empty placeholder, say) is
+    // in use, as any open of it would have said.
+    if (file.HeldExclusivelyByAnother()) {
+        status = B_FILE_IN_USE;
+    }
+    return status;
 }
 
 void BtrFile::Close() {
@@ -329,13 +367,14 @@ int BtrFile::StepFirst(void* buffer, std::uint32_t& length) {
     if (const int status = state.Load(source); status != B_NO_ERROR) {
         return status;
     }
-    return StepFirstIn(source, state, buffer, length);
+    return StepFirstIn(source, state, buffer, length, m_position);
 }
 
-int BtrFile::StepFirstIn(Source& source, const BtrReader& state, void* buffer, std::uint32_t& length) {
+int BtrFile::StepFirstIn(Source& source, const BtrReader& state, void* buffer, std::uint32_t& length,
+                         std::optional<BtrReader::Position>& position) {
     std::vector<std::uint8_t> record;
-    BtrReader::Position position;
-    if (const int status = state.StepFirst(source, record, position); status != B_NO_ERROR) {
+    BtrReader::Position found;
+    if (const int status = state.StepFirst(source, record, found); status != B_NO_ERROR) {
         return status;
     }
     if (buffer == nullptr || length < record.size()) {
@@ -343,7 +382,7 @@ int BtrFile::StepFirstIn(Source& source, const BtrReader& state, void* buffer, s
     }
     std::memcpy(buffer, record.data(), record.size());
     length = static_cast<std::uint32_t>(record.size());
-    m_position = position;
+    position = found;
     return B_NO_ERROR;
 }
 
@@ -377,7 +416,7 @@ int BtrFile::Insert(const void* record, std::uint32_t length) {
     }
     const unsigned pageSize = state.PageSize();
     const unsigned physical = state.PhysicalLength();
-    std::vector<std::uint8_t> fcr = state.Fcr();
+    std::vector<std::uint8_t> fcr(state.Fcr().begin(), state.Fcr().end());
     std::vector<std::uint8_t> page;
     std::uint32_t logical = 0;
     std::size_t offset = 0;
@@ -468,7 +507,7 @@ int BtrFile::Update(const void* record, std::uint32_t length) {
     const std::uint16_t usage = static_cast<std::uint16_t>(U16(page.data() + offset) + 1);
     PutU16(page.data() + offset, usage == 0 ? 1 : usage);
     std::memcpy(page.data() + offset + 2, record, length);
-    std::vector<std::uint8_t> fcr = state.Fcr();
+    std::vector<std::uint8_t> fcr(state.Fcr().begin(), state.Fcr().end());
     return Commit(state, m_position->page, page, fcr);
 }
 
@@ -507,7 +546,7 @@ int BtrFile::Commit(const BtrReader& state, std::uint32_t logical, std::vector<s
         status != B_NO_ERROR) {
         return status;
     }
-    std::vector<std::uint8_t> pat = state.Pat();
+    std::vector<std::uint8_t> pat(state.Pat().begin(), state.Pat().end());
     PutPageRef(pat.data() + kPatEntries + 4 * (logical - 1), {target, kTypeData});
     PutU32(pat.data() + kPatUsageCount, count);
     const unsigned otherPat = state.PatPage() == kFirstPatPage ? kFirstPatPage + 1 : kFirstPatPage;

@@ -5,7 +5,11 @@
 // so that an exclusive open elsewhere sees the file in use, and an open fails with status 85
 // while someone holds the file exclusively. Each operation takes a byte-range lock of its own
 // (shared to read, exclusive to write) and reads the file's current state again, so that
-// several opens, in this process or others, see each other's changes.
+// several opens, in this process or others, see each other's changes. ReadFirst, for a reader
+// that needs nothing more, takes the byte-range lock alone: every change to a record file is
+// either written under that lock (the engine's changes, a copy run filling the placeholder it
+// holds) or put in place whole by a rename (Create, copies, restores), so that the read sees a
+// whole state without keeping anyone out.
 //
 // Changes are written by shadow paging: the new copy of the data page goes to a free physical
 // page, then the allocation table to its other copy, then the control record to its other copy
@@ -58,6 +62,14 @@ public:
     int Open(const Chaine& path, Mode mode = Mode::Normal, FirstRecord* first = nullptr);
     void Close();
 
+    // Open, Step First and Close in one, for a caller that only wants the record: the file is
+    // opened for reading and held for no longer than the read. It waits for a change being
+    // written, so that the record is the one before or after it, but takes no share-mode lock:
+    // an exclusive open elsewhere does not refuse it and is not refused by it. A file that does
+    // not read while someone holds it exclusively gives 85, as a copy's empty placeholder would.
+    // `first` as for Open; returns the status of the open, or once it is 0 that of Step First.
+    static int ReadFirst(const Chaine& path, FirstRecord& first);
+
     // The first record: `length` in is the buffer's size, out the record's length.
     int StepFirst(void* buffer, std::uint32_t& length);
     int Insert(const void* record, std::uint32_t length);
@@ -68,7 +80,9 @@ private:
     class Source;
     class RangeLock;
 
-    int StepFirstIn(Source& source, const BtrReader& state, void* buffer, std::uint32_t& length);
+    // The first record of the state read from `source` into `buffer`; `position` gets its place.
+    static int StepFirstIn(Source& source, const BtrReader& state, void* buffer, std::uint32_t& length,
+                           std::optional<BtrReader::Position>& position);
     // Status 3 for a closed file, 2 after a simulated crash, else 0.
     int Usable() const;
     // The current state, when the engine may write it with records of `length` bytes.

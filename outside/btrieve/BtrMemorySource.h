@@ -12,8 +12,7 @@ public:
 
     std::int64_t Size() override { return static_cast<std::int64_t>(m_bytes.size()); }
     bool ReadAt(void* buffer, std::size_t size, std::int64_t offset) override {
-        if (offset < 0 || static_cast<std::uint64_t>(offset) > m_bytes.size() ||
-            size > m_bytes.size() - static_cast<std::size_t>(offset)) {
+        if (!Holds(size, offset)) {
             return false;
         }
         if (size > 0) {
@@ -21,7 +20,15 @@ public:
         }
         return true;
     }
+    const std::uint8_t* Held(std::size_t size, std::int64_t offset) override {
+        return size > 0 && Holds(size, offset) ? m_bytes.data() + offset : nullptr;
+    }
 
 private:
+    bool Holds(std::size_t size, std::int64_t offset) const {
+        return offset >= 0 && static_cast<std::uint64_t>(offset) <= m_bytes.size() &&
+               size <= m_bytes.size() - static_cast<std::size_t>(offset);
+    }
+
     std::span<const std::uint8_t> m_bytes;
 };

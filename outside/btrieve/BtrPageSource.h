@@ -12,4 +12,7 @@ public:
     virtual std::int64_t Size() = 0;
     // Reads exactly `size` bytes at `offset`; false on a short read or a failure.
     virtual bool ReadAt(void* buffer, std::size_t size, std::int64_t offset) = 0;
+    // The `size` bytes at `offset` when the source holds them in memory already, so that a
+    // reader looks at them in place; null otherwise (ReadAt then tells).
+    virtual const std::uint8_t* Held(std::size_t /*size*/, std::int64_t /*offset*/) { return nullptr; }
 };

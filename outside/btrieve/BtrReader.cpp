@@ -12,31 +12,47 @@ bool HasFcrSignature(const std::uint8_t* p) {
     return p[0] == 'F' && p[1] == 'C' && p[2] == 0 && p[3] == 0;
 }
 
-// Status 0 when `fcr` is a control record of the 6.x format this engine reads, for pages of
-// `pageSize` bytes.
-int CheckFcr(const std::vector<std::uint8_t>& fcr, unsigned pageSize) {
-    if (fcr.size() < kFcrEnd || !HasFcrSignature(fcr.data())) {
+// Status 0 when `fcr` (a page of `pageSize` bytes) is a control record of the 6.x format this
+// engine reads.
+int CheckFcr(const std::uint8_t* fcr, unsigned pageSize) {
+    if (pageSize < kFcrEnd || !HasFcrSignature(fcr)) {
         return B_NOT_A_BTRIEVE_FILE;
     }
-    if (U16(fcr.data() + kFcrPageSize) != pageSize) {
+    if (U16(fcr + kFcrPageSize) != pageSize) {
         return B_PAGE_SIZE_ERROR;
     }
-    const unsigned version = U16(fcr.data() + kFcrVersion);
+    const unsigned version = U16(fcr + kFcrVersion);
     if ((version & 0xFF00) != 0x0600) {
         return B_NOT_A_BTRIEVE_FILE;  // another format: not readable here
     }
-    const unsigned recordLength = U16(fcr.data() + kFcrRecordLength);
-    const unsigned physicalLength = U16(fcr.data() + kFcrPhysicalLength);
+    const unsigned recordLength = U16(fcr + kFcrRecordLength);
+    const unsigned physicalLength = U16(fcr + kFcrPhysicalLength);
     if (recordLength == 0 || physicalLength < recordLength + 2 || physicalLength > pageSize - kDataSlots) {
         return B_IO_ERROR;
     }
     return B_NO_ERROR;
 }
 
+// The `size` bytes at `offset`: in place when the source holds them, else read into `scratch`;
+// null when they cannot be read.
+const std::uint8_t* Look(BtrPageSource& source, std::size_t size, std::int64_t offset,
+                         std::vector<std::uint8_t>& scratch) {
+    if (const std::uint8_t* held = source.Held(size, offset)) {
+        return held;
+    }
+    scratch.resize(size);
+    return size > 0 && source.ReadAt(scratch.data(), size, offset) ? scratch.data() : nullptr;
+}
+
 }  // namespace
 
 int BtrReader::Load(BtrPageSource& source) {
-    *this = BtrReader{};
+    m_version6 = false;
+    m_pageSize = m_recordLength = m_physicalLength = m_keyCount = m_flags = 0;
+    m_recordCount = m_pageCount = m_usageCount = 0;
+    m_fcrPage = m_patPage = 0;
+    m_allMapped = false;
+    m_fcr = m_pat = {};
     const std::int64_t size = source.Size();
     if (size < 0) {
         return B_IO_ERROR;
@@ -44,10 +60,13 @@ int BtrReader::Load(BtrPageSource& source) {
     if (size == 0) {
         return B_NOT_A_BTRIEVE_FILE;
     }
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(size, kMaxPageSize)));
-    if (!source.ReadAt(head.data(), head.size(), 0)) {
+    std::vector<std::uint8_t> scratch;
+    const auto headSize = static_cast<std::size_t>(std::min<std::int64_t>(size, kMaxPageSize));
+    const std::uint8_t* headBytes = Look(source, headSize, 0, scratch);
+    if (headBytes == nullptr) {
         return B_IO_ERROR;
     }
+    const std::span<const std::uint8_t> head(headBytes, headSize);
     if (head.size() >= 4 && HasFcrSignature(head.data())) {
         return Load6(source, head, size);
     }
@@ -62,7 +81,7 @@ int BtrReader::Load(BtrPageSource& source) {
     return Load5(head, size);
 }
 
-int BtrReader::Load6(BtrPageSource& source, const std::vector<std::uint8_t>& first, std::int64_t size) {
+int BtrReader::Load6(BtrPageSource& source, std::span<const std::uint8_t> first, std::int64_t size) {
     // The page size comes from the first copy; when that copy is damaged, every size the format
     // allows is tried for the second one.
     const unsigned stated =
@@ -81,6 +100,17 @@ int BtrReader::Load6(BtrPageSource& source, const std::vector<std::uint8_t>& fir
                  : IsValidPageSize(stated) ? B_NOT_A_BTRIEVE_FILE
                                            : B_PAGE_SIZE_ERROR;
     bool found = false;
+    std::vector<std::uint8_t> scratch[2];  // where each copy is read when the source does not hold it
+    const std::uint8_t* current = nullptr;
+    // The current copy, kept in place or moved with its scratch buffer into the store.
+    auto keep = [&](std::vector<std::uint8_t>& store) {
+        for (std::vector<std::uint8_t>& buffer : scratch) {
+            if (!buffer.empty() && buffer.data() == current) {
+                store = std::move(buffer);
+            }
+        }
+        return std::span<const std::uint8_t>(current, m_pageSize);
+    };
     for (unsigned pageSize : sizes) {
         for (unsigned copy = 0; copy < 2; ++copy) {
             const bool reportable = copy == 0 && pageSize == stated;
@@ -91,8 +121,8 @@ int BtrReader::Load6(BtrPageSource& source, const std::vector<std::uint8_t>& fir
                 }
                 continue;
             }
-            std::vector<std::uint8_t> fcr(pageSize);
-            if (!source.ReadAt(fcr.data(), pageSize, offset)) {
+            const std::uint8_t* fcr = Look(source, pageSize, offset, scratch[copy]);
+            if (fcr == nullptr) {
                 return B_IO_ERROR;
             }
             if (const int check = CheckFcr(fcr, pageSize); check != B_NO_ERROR) {
@@ -101,13 +131,13 @@ int BtrReader::Load6(BtrPageSource& source, const std::vector<std::uint8_t>& fir
                 }
                 continue;
             }
-            const std::uint32_t count = U32(fcr.data() + kFcrUsageCount);
+            const std::uint32_t count = U32(fcr + kFcrUsageCount);
             if (!found || count > m_usageCount) {
                 found = true;
                 m_pageSize = pageSize;
                 m_fcrPage = copy;
                 m_usageCount = count;
-                m_fcr = std::move(fcr);
+                current = fcr;
             }
         }
         if (found) {
@@ -117,6 +147,7 @@ int BtrReader::Load6(BtrPageSource& source, const std::vector<std::uint8_t>& fir
     if (!found) {
         return status;
     }
+    m_fcr = keep(m_fcrStore);
 
     m_version6 = true;
     m_pageCount = static_cast<std::uint32_t>(std::min<std::int64_t>(size / m_pageSize, 0xFFFFFF));
@@ -134,25 +165,29 @@ int BtrReader::Load6(BtrPageSource& source, const std::vector<std::uint8_t>& fir
     bool patFound = false;
     std::uint32_t patCount = 0;
     for (unsigned copy = 0; copy < 2; ++copy) {
-        std::vector<std::uint8_t> pat;
-        if (!ReadPage(source, kFirstPatPage + copy, pat)) {
+        const std::uint8_t* pat = LookPage(source, kFirstPatPage + copy, scratch[copy]);
+        if (pat == nullptr) {
             return B_IO_ERROR;
         }
         if (pat[0] != 'P' || pat[1] != 'P') {
             continue;
         }
-        const std::uint32_t count = U32(pat.data() + kPatUsageCount);
+        const std::uint32_t count = U32(pat + kPatUsageCount);
         if (count <= m_usageCount && (!patFound || count > patCount)) {
             patFound = true;
             patCount = count;
             m_patPage = kFirstPatPage + copy;
-            m_pat = std::move(pat);
+            current = pat;
         }
     }
-    return patFound ? B_NO_ERROR : B_IO_ERROR;
+    if (!patFound) {
+        return B_IO_ERROR;
+    }
+    m_pat = keep(m_patStore);
+    return B_NO_ERROR;
 }
 
-int BtrReader::Load5(const std::vector<std::uint8_t>& head, std::int64_t size) {
+int BtrReader::Load5(std::span<const std::uint8_t> head, std::int64_t size) {
     // No signature in this format: the control record starts with four zero bytes and holds a
     // page size and record lengths that fit together.
     if (head.size() < kFcrEnd || head[0] != 0 || head[1] != 0 || head[2] != 0 || head[3] != 0) {
@@ -179,13 +214,12 @@ int BtrReader::Load5(const std::vector<std::uint8_t>& head, std::int64_t size) {
     return m_pageCount < 2 ? B_IO_ERROR : B_NO_ERROR;
 }
 
-bool BtrReader::ReadPage(BtrPageSource& source, std::uint32_t physical,
-                         std::vector<std::uint8_t>& page) const {
+const std::uint8_t* BtrReader::LookPage(BtrPageSource& source, std::uint32_t physical,
+                                        std::vector<std::uint8_t>& scratch) const {
     if (physical >= m_pageCount) {
-        return false;
+        return nullptr;
     }
-    page.resize(m_pageSize);
-    return source.ReadAt(page.data(), m_pageSize, static_cast<std::int64_t>(physical) * m_pageSize);
+    return Look(source, m_pageSize, static_cast<std::int64_t>(physical) * m_pageSize, scratch);
 }
 
 BtrLayout::PageRef BtrReader::Entry(std::uint32_t logical) const {
@@ -197,13 +231,26 @@ BtrLayout::PageRef BtrReader::Entry(std::uint32_t logical) const {
 
 int BtrReader::ReadDataPage(BtrPageSource& source, std::uint32_t logical,
                             std::vector<std::uint8_t>& page) const {
+    const std::uint8_t* bytes = nullptr;
+    if (const int status = LookDataPage(source, logical, page, bytes); status != B_NO_ERROR) {
+        return status;
+    }
+    if (bytes != page.data()) {
+        page.assign(bytes, bytes + m_pageSize);
+    }
+    return B_NO_ERROR;
+}
+
+int BtrReader::LookDataPage(BtrPageSource& source, std::uint32_t logical, std::vector<std::uint8_t>& scratch,
+                            const std::uint8_t*& page) const {
     const PageRef ref = Entry(logical);
-    if (ref.type != kTypeData || ref.page < kFirstFreePage || !ReadPage(source, ref.page, page)) {
+    page =
+        ref.type == kTypeData && ref.page >= kFirstFreePage ? LookPage(source, ref.page, scratch) : nullptr;
+    if (page == nullptr) {
         return B_IO_ERROR;
     }
-    const PageRef self = GetPageRef(page.data());
-    if (self.type != kTypeData || self.page != logical ||
-        (U16(page.data() + kDataUsage) & kDataPageBit) == 0) {
+    const PageRef self = GetPageRef(page);
+    if (self.type != kTypeData || self.page != logical || (U16(page + kDataUsage) & kDataPageBit) == 0) {
         return B_IO_ERROR;
     }
     return B_NO_ERROR;
@@ -213,22 +260,22 @@ int BtrReader::StepFirst(BtrPageSource& source, std::vector<std::uint8_t>& recor
     if (!m_version6) {
         return StepFirst5(source, record, position);
     }
-    std::vector<std::uint8_t> page;
+    std::vector<std::uint8_t> scratch;
     for (std::uint32_t logical = 1; logical <= EntryCount(); ++logical) {
         if (Entry(logical).type != kTypeData) {
             continue;
         }
-        if (const int status = ReadDataPage(source, logical, page); status != B_NO_ERROR) {
+        const std::uint8_t* page = nullptr;
+        if (const int status = LookDataPage(source, logical, scratch, page); status != B_NO_ERROR) {
             return status;
         }
         for (unsigned slot = 0; slot < SlotsPerPage(); ++slot) {
             const std::size_t offset = kDataSlots + static_cast<std::size_t>(slot) * m_physicalLength;
-            if (U16(page.data() + offset) != 0) {
+            if (U16(page + offset) != 0) {
                 if ((m_flags & kFlagsNotReadable) != 0) {
                     return B_NOT_A_BTRIEVE_FILE;  // the record is more than its fixed-length slot
                 }
-                record.assign(page.begin() + static_cast<std::ptrdiff_t>(offset + 2),
-                              page.begin() + static_cast<std::ptrdiff_t>(offset + 2 + m_recordLength));
+                record.assign(page + offset + 2, page + offset + 2 + m_recordLength);
                 position = {logical, slot};
                 return B_NO_ERROR;
             }
@@ -244,14 +291,14 @@ int BtrReader::StepFirst5(BtrPageSource& source, std::vector<std::uint8_t>& reco
     if (m_recordCount == 0) {
         return B_END_OF_FILE;
     }
-    std::vector<std::uint8_t> page;
+    std::vector<std::uint8_t> scratch;
     for (std::uint32_t physical = 1; physical < m_pageCount; ++physical) {
-        if (!ReadPage(source, physical, page)) {
+        const std::uint8_t* page = LookPage(source, physical, scratch);
+        if (page == nullptr) {
             return B_IO_ERROR;
         }
-        if ((U16(page.data() + kDataUsage) & kDataPageBit) != 0 && Swapped32(page.data()) == physical) {
-            record.assign(page.begin() + kDataSlots,
-                          page.begin() + static_cast<std::ptrdiff_t>(kDataSlots + m_recordLength));
+        if ((U16(page + kDataUsage) & kDataPageBit) != 0 && Swapped32(page) == physical) {
+            record.assign(page + kDataSlots, page + kDataSlots + m_recordLength);
             position = {physical, 0};
             return B_NO_ERROR;
         }

@@ -7,12 +7,16 @@
 // (stamped with a higher count) are never seen. Older 5.x files, which have neither, are read by
 // scanning their data pages; the engine only reads them.
 //
+// The reader looks at the pages its source holds in memory in place (the control record and
+// allocation table it keeps among them): it is used while its source lives.
+//
 // Every read is bounded by the file's size and the page size; a damaged file gives a status:
 // 30 not a record file (zero length, no signature, a format the engine does not read), 24 page
 // size error, 2 I/O error (truncated or inconsistent). Records of variable length, compressed
 // or key-only files are not read either (30 at Step First), though such files open.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "outside/btrieve/BtrLayout.h"
@@ -25,6 +29,10 @@ public:
         std::uint32_t page = 0;
         unsigned slot = 0;
     };
+
+    BtrReader() = default;
+    BtrReader(const BtrReader&) = delete;
+    BtrReader& operator=(const BtrReader&) = delete;
 
     // Reads the control record and the allocation table. Status 0 when the file can be read.
     int Load(BtrPageSource& source);
@@ -50,8 +58,8 @@ public:
     unsigned FcrPage() const { return m_fcrPage; }
     std::uint32_t UsageCount() const { return m_usageCount; }
     unsigned PatPage() const { return m_patPage; }
-    const std::vector<std::uint8_t>& Fcr() const { return m_fcr; }
-    const std::vector<std::uint8_t>& Pat() const { return m_pat; }
+    std::span<const std::uint8_t> Fcr() const { return m_fcr; }
+    std::span<const std::uint8_t> Pat() const { return m_pat; }
     // The entry of logical page `logical` (1-based) of the first PAT pair.
     BtrLayout::PageRef Entry(std::uint32_t logical) const;
     unsigned EntryCount() const { return BtrLayout::PatEntryCount(m_pageSize); }
@@ -59,9 +67,15 @@ public:
     bool MapsAllPages() const { return m_allMapped; }
 
 private:
-    int Load6(BtrPageSource& source, const std::vector<std::uint8_t>& first, std::int64_t size);
-    int Load5(const std::vector<std::uint8_t>& head, std::int64_t size);
-    bool ReadPage(BtrPageSource& source, std::uint32_t physical, std::vector<std::uint8_t>& page) const;
+    int Load6(BtrPageSource& source, std::span<const std::uint8_t> first, std::int64_t size);
+    int Load5(std::span<const std::uint8_t> head, std::int64_t size);
+    // A page of the file, in place in the source or read into `scratch`; null beyond the file's
+    // pages or when it cannot be read.
+    const std::uint8_t* LookPage(BtrPageSource& source, std::uint32_t physical,
+                                 std::vector<std::uint8_t>& scratch) const;
+    // ReadDataPage, with `page` set to the page in place or in `scratch`.
+    int LookDataPage(BtrPageSource& source, std::uint32_t logical, std::vector<std::uint8_t>& scratch,
+                     const std::uint8_t*& page) const;
     int StepFirst5(BtrPageSource& source, std::vector<std::uint8_t>& record, Position& position) const;
 
     bool m_version6 = false;
@@ -76,6 +90,9 @@ private:
     std::uint32_t m_usageCount = 0;
     unsigned m_patPage = 0;
     bool m_allMapped = false;
-    std::vector<std::uint8_t> m_fcr;
-    std::vector<std::uint8_t> m_pat;
+    // The current copies, in the source or in the stores when the source does not hold them.
+    std::span<const std::uint8_t> m_fcr;
+    std::span<const std::uint8_t> m_pat;
+    std::vector<std::uint8_t> m_fcrStore;
+    std::vector<std::uint8_t> m_patStore;
 };

@@ -58,13 +58,19 @@ bool PathOf(const void* keyBuffer, Chaine& path) {
     return true;
 }
 
-// Open into the engine's table; with `first`, the file's first record comes with it.
-int OpenFile(Engine& engine, void* posBlock, const void* keyBuffer, signed char keyNumber,
-             BtrFile::FirstRecord* first) {
-    Chaine path;
-    if (!PathOf(keyBuffer, path)) {
-        return B_INVALID_FILENAME;
+// The path of the calls that take it as a text, within the bound of Open's path buffer.
+bool PathOfText(const char* text, Chaine& path) {
+    const std::size_t length = text != nullptr ? strnlen(text, kPathBuffer) : 0;
+    if (length == 0 || length == kPathBuffer) {
+        return false;
     }
+    path = Chaine(text, static_cast<int>(length));
+    return true;
+}
+
+// Open of `path` into the engine's table; with `first`, the file's first record comes with it.
+int OpenFile(Engine& engine, void* posBlock, const Chaine& path, signed char keyNumber,
+             BtrFile::FirstRecord* first) {
     auto file = std::make_unique<BtrFile>();
     if (const int status = file->Open(path, BtrFile::ModeOf(keyNumber), first); status != B_NO_ERROR) {
         return status;
@@ -88,8 +94,11 @@ int BTRCALL(unsigned short operation, void* posBlock, void* dataBuffer, std::uin
     const std::uint32_t length = dataLength != nullptr ? *dataLength : 0;
 
     switch (operation) {
-        case B_OPEN:
-            return OpenFile(engine, posBlock, keyBuffer, keyNumber, nullptr);
+        case B_OPEN: {
+            Chaine path;
+            return PathOf(keyBuffer, path) ? OpenFile(engine, posBlock, path, keyNumber, nullptr)
+                                           : int{B_INVALID_FILENAME};
+        }
         case B_CLOSE: {
             if (Find(engine, posBlock) == nullptr) {
                 return B_FILE_NOT_OPEN;
@@ -156,13 +165,9 @@ int BtrOpenStepFirst(void* posBlock, const char* path, signed char keyNumber, vo
     Engine& engine = TheEngine();
     std::lock_guard lock(engine.mutex);
     BtrFile::FirstRecord first{dataBuffer, dataLength != nullptr ? *dataLength : 0};
-    // The path as in Open's key buffer: a longer one does not fit.
-    char key[kPathBuffer] = {};
-    const bool fits = path != nullptr && strnlen(path, sizeof key) < sizeof key;
-    if (fits) {
-        std::strcpy(key, path);
-    }
-    const int status = OpenFile(engine, posBlock, fits ? key : nullptr, keyNumber, &first);
+    Chaine file;
+    const int status = PathOfText(path, file) ? OpenFile(engine, posBlock, file, keyNumber, &first)
+                                              : int{B_INVALID_FILENAME};
     if (status == B_NO_ERROR) {
         if (dataLength != nullptr) {
             *dataLength = first.status == B_NO_ERROR ? first.length : 0;
@@ -170,6 +175,23 @@ int BtrOpenStepFirst(void* posBlock, const char* path, signed char keyNumber, vo
         if (stepStatus != nullptr) {
             *stepStatus = first.status;
         }
+    }
+    return status;
+}
+
+int BtrReadFirst(const char* path, void* dataBuffer, std::uint32_t* dataLength) {
+    // Nothing of the engine's table is used: the read needs not wait for other operations.
+    Chaine file;
+    if (!PathOfText(path, file)) {
+        return B_INVALID_FILENAME;
+    }
+    BtrFile::FirstRecord first{dataBuffer, dataLength != nullptr ? *dataLength : 0};
+    int status = BtrFile::ReadFirst(file, first);
+    if (status == B_NO_ERROR) {
+        status = first.status;
+    }
+    if (dataLength != nullptr) {
+        *dataLength = status == B_NO_ERROR ? first.length : 0;
     }
     return status;
 }

@@ -11,7 +11,8 @@
 // Operations: Open, Close, Insert, Update, Create, Step First. An open file holds a shared lock
 // (flock) until Close, so that an exclusive open elsewhere sees it in use; Open's key number is
 // the open mode: -2 read-only, -4 exclusive (no other open meanwhile; others get 85), any other
-// value normal. Every other operation code returns status 1 (invalid operation).
+// value normal. Every other operation code returns status 1 (invalid operation). A read of the
+// first record alone (BtrReadFirst) is no open: it holds the file only while it reads.
 
 #include <cstdint>
 
@@ -69,6 +70,14 @@ int BtrCreateWithRecord(const char* path, const void* creationBlock, std::uint32
 // file is open (Close it as after Open) and `stepStatus` holds that of Step First.
 int BtrOpenStepFirst(void* posBlock, const char* path, signed char keyNumber, void* dataBuffer,
                      std::uint32_t* dataLength, int* stepStatus);
+
+// Open read-only, Step First and Close in one step, for a caller that only reads the record:
+// the file is held for no longer than the read. The read waits for a change being written, so
+// that the record is the one before or after it, but an exclusive open elsewhere neither refuses
+// it nor is refused by it; a file held exclusively that does not read (the empty placeholder of
+// a copy run) gives 85. `path` as for BtrOpenStepFirst, `dataBuffer` and `dataLength` as for
+// Step First. Returns the status of Open, or once the file reads that of Step First.
+int BtrReadFirst(const char* path, void* dataBuffer, std::uint32_t* dataLength);
 
 // The library's call: a 32-bit copy of the 16-bit data length (0 when null), key length 255; the
 // returned length is written back when the pointer is not null. Returns the low 16 bits of the

@@ -2,6 +2,7 @@
 // damaged files, and updates interrupted at every write.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -341,6 +342,65 @@ TEST_F(BtrieveTest, OpenWithTheFirstRecord) {
     EXPECT_EQ(reader.step, B_DATA_BUFFER_LENGTH);
     EXPECT_EQ(reader.Close(), 0);
     EXPECT_EQ(reader.Call(m_dir.Family("none.btr"), 0), B_FILE_NOT_FOUND);
+}
+
+// The record alone, as a reader that needs nothing more takes it: the file is held for the read
+// only, so that no exclusive holder, in the engine or in the share-mode layer, refuses it.
+TEST_F(BtrieveTest, ReadFirstGivesTheRecordBesideAnyHolder) {
+    const Chaine path = FileWith(Record('A'));
+    auto read = [](const Chaine& file, Bytes& record, std::uint32_t size = 1368) {
+        record.assign(size, 0xEE);
+        std::uint32_t length = size;
+        const int status = BtrReadFirst(file, record.data(), &length);
+        record.resize(status == 0 ? length : 0);
+        return status;
+    };
+    Bytes record;
+    ASSERT_EQ(read(path, record), 0);
+    EXPECT_EQ(record, Record('A'));
+
+    Rec exclusive(path);  // a read-change-save
+    ASSERT_EQ(exclusive.Open(-4), 0);
+    ASSERT_EQ(read(path, record), 0);
+    EXPECT_EQ(record, Record('A'));
+    ASSERT_EQ(exclusive.Update(Record('B')), 0);
+    ASSERT_EQ(read(path, record), 0);
+    EXPECT_EQ(record, Record('B')) << "the saved record, at once";
+    ASSERT_EQ(exclusive.Close(), 0);
+
+    QelFile held;  // as a copy run holds the files it carries
+    ASSERT_TRUE(
+        held.Open(path, QelFile::GenericRead, QelFile::ShareNone, QelFile::Disposition::OpenExisting));
+    ASSERT_EQ(read(path, record), 0);
+    EXPECT_EQ(record, Record('B'));
+    EXPECT_EQ(Rec(path).Open(-2), B_FILE_IN_USE) << "an open still is refused";
+    held.Close();
+
+    // What does not read gives the statuses of Open and Step First; a file held exclusively
+    // that does not read yet (a copy run's empty placeholder) is in use.
+    m_dir.Write("empty.btr", "");
+    m_dir.Write("text.btr", "not a record file");
+    ASSERT_EQ(::mkfifo((m_dir.Path() / "pipe.btr").c_str(), 0600), 0);
+    std::filesystem::create_directory(m_dir.Path() / "dir.btr");
+    struct Case {
+        const char* name;
+        bool holdExclusively;
+        int status;
+    } const cases[] = {
+        {"none.btr", false, B_FILE_NOT_FOUND},     {"empty.btr", false, B_NOT_A_BTRIEVE_FILE},
+        {"empty.btr", true, B_FILE_IN_USE},        {"text.btr", false, B_NOT_A_BTRIEVE_FILE},
+        {"pipe.btr", false, B_NOT_A_BTRIEVE_FILE}, {"dir.btr", false, B_PERMISSION_ERROR},
+    };
+    for (const Case& c : cases) {
+        QelFile holder;
+        if (c.holdExclusively) {
+            ASSERT_TRUE(holder.Open(m_dir.Family(c.name), QelFile::GenericRead, QelFile::ShareNone,
+                                    QelFile::Disposition::OpenExisting));
+        }
+        EXPECT_EQ(read(m_dir.Family(c.name), record), c.status) << c.name << " held " << c.holdExclusively;
+    }
+    EXPECT_EQ(read(path, record, 100), B_DATA_BUFFER_LENGTH);
+    EXPECT_EQ(BtrReadFirst(std::string(300, 'a').c_str(), record.data(), nullptr), B_INVALID_FILENAME);
 }
 
 TEST_F(BtrieveTest, TwoOpensSeeEachOthersChanges) {

@@ -19,6 +19,7 @@
 #include "outside/btrieve/BtrFaults.h"
 #include "outside/btrieve/Btrieve.h"
 #include "outside/rizar32/CCryptPassword.h"
+#include "platform/QelFile.h"
 #include "platform/QelLeftovers.h"
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
@@ -233,6 +234,37 @@ TEST_F(InfosTest, AMissingOrForeignRecordFileGivesTheEnginesStatus) {
     EXPECT_EQ(m_folder.ReadInfos(&infos), B_DATA_BUFFER_LENGTH);
     EXPECT_EQ(m_folder.GetPassword(password), 0);
     EXPECT_EQ(m_folder.GetLastError(), B_DATA_BUFFER_LENGTH);
+}
+
+// A read is never kept out by those who hold the record: another process's read-change-save
+// or a copy run carrying the folder; only a copy's placeholder, which holds no record yet, is in
+// use (after the reader's short wait).
+TEST_F(InfosTest, AReadIsNotKeptOutByTheRecordsHolders) {
+    const sInfos infos = Record("Acme", "BE");
+    sInfos stored = infos;
+    ASSERT_EQ(m_folder.CreateInfos(&stored), 0);
+    const Chaine path = m_dir.Family("Acme/Infos.btr");
+    std::uint8_t posBlock[128] = {};
+    char key[260] = {};
+    std::strcpy(key, path);
+    ASSERT_EQ(BTRV(B_OPEN, posBlock, nullptr, nullptr, key, -4), 0);  // a read-change-save elsewhere
+    sInfos read{};
+    EXPECT_EQ(m_folder.ReadInfos(&read), 0);
+    EXPECT_TRUE(SameBytes(read, infos, 0, sizeof infos));
+    ASSERT_EQ(BTRV(B_CLOSE, posBlock, nullptr, nullptr, nullptr, 0), 0);
+    {
+        QelFile carried;
+        ASSERT_TRUE(
+            carried.Open(path, QelFile::GenericRead, QelFile::ShareNone, QelFile::Disposition::OpenExisting));
+        read = sInfos{};
+        EXPECT_EQ(m_folder.ReadInfos(&read), 0);
+        EXPECT_TRUE(SameBytes(read, infos, 0, sizeof infos));
+    }
+    m_dir.Write("Acme/Infos.btr", "");
+    QelFile placeholder;
+    ASSERT_TRUE(
+        placeholder.Open(path, QelFile::GenericRead, QelFile::ShareNone, QelFile::Disposition::OpenExisting));
+    EXPECT_EQ(m_folder.ReadInfos(&read), B_FILE_IN_USE);
 }
 
 TEST_F(InfosTest, ARecordPathTooLongForTheEngineIsRefusedNotCut) {

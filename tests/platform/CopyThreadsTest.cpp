@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "platform/FdIo.h"
 #include "platform/NativePath.h"
+#include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
 #include "support/TempDir.h"
 
@@ -41,4 +46,33 @@ TEST(CopyThreads, CopiesIntoOneDirectoryFromSeveralThreadsAreAllFoundIgnoringCas
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dst), std::filesystem::directory_iterator()),
               kThreads * kFiles);
+}
+
+// A placeholder the run holds is filled under the byte-range lock that brief readers of a
+// record file take: the fill waits for a read under way, and no reader sees it half filled.
+TEST(CopyThreads, AHeldPlaceholderIsFilledUnderTheReadersLock) {
+    TempDir dir;
+    dir.Write("src/Infos.btr", std::string(100000, 'r'));
+    std::filesystem::create_directory(dir.Path() / "dst");
+    QelFile held;
+    ASSERT_TRUE(held.Open(dir.Family("dst\\Infos.btr"), QelFile::GenericRead, QelFile::ShareNone,
+                          QelFile::Disposition::OpenAlways));
+    const FdIo::UniqueFd reader(::open((dir.Path() / "dst/Infos.btr").c_str(), O_RDONLY | O_CLOEXEC));
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(reader.Get(), F_OFD_SETLK, &lock), 0);
+
+    std::atomic<bool> copied{false};
+    std::thread copy([&] {
+        copied = QelFileSystem::CopyFileOntoPlaceholder(dir.Family("src\\Infos.btr"),
+                                                        dir.Family("dst\\Infos.btr"), &held);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(std::filesystem::file_size(dir.Path() / "dst/Infos.btr"), 0u) << "filled during a read";
+    lock.l_type = F_UNLCK;
+    ASSERT_EQ(::fcntl(reader.Get(), F_OFD_SETLK, &lock), 0);
+    copy.join();
+    EXPECT_TRUE(copied.load());
+    EXPECT_EQ(dir.Read("dst/Infos.btr"), std::string(100000, 'r'));
 }
