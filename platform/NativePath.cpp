@@ -55,18 +55,16 @@ std::size_t ValidSequence(std::string_view text) {
 
 }  // namespace
 
-std::string FindNoCase(const std::string& directory, std::string_view name) {
-    const std::string path = directory.empty() ? "." : directory;
+namespace {
+
+// FindNoCase in the directory `path`, whose status (links followed) is `status`.
+std::string FindNoCaseIn(const std::string& path, const struct stat& status, std::string_view name) {
     const std::string key = DirectoryNameCache::WantedKey(name);
     const auto entryOf = [&](std::string_view entry) {
         std::string full;
         full.reserve(path.size() + 1 + entry.size());
         return full.append(path).append(1, '/').append(entry);
     };
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return {};
-    }
     if (const auto names = DirectoryNameCache::Find(status, key)) {
         const auto exact = std::find(names->begin(), names->end(), name);
         const std::string& answer = exact != names->end() ? *exact
@@ -109,6 +107,17 @@ std::string FindNoCase(const std::string& directory, std::string_view name) {
         DirectoryNameCache::Remember(path, status, entries);
     }
     return found;
+}
+
+}  // namespace
+
+std::string FindNoCase(const std::string& directory, std::string_view name) {
+    const std::string path = directory.empty() ? "." : directory;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return FindNoCaseIn(path, status, name);
 }
 
 bool HasNoMapping(const Chaine& path) noexcept {
@@ -211,14 +220,17 @@ std::string ToNative(const Chaine& path) {
     // file costs one more lookup), then correct the case of each component that does not.
     std::string out;
     std::size_t pos = 0;
+    // The status of that directory, when it is one (not a link), serves the search in it.
+    struct stat deepest {};
     for (auto cut = utf8.find_last_of('/'); cut != std::string::npos && cut > 0;
          cut = utf8.find_last_of('/', cut - 1)) {
-        if (Exists(utf8.substr(0, cut))) {
+        if (::lstat(utf8.substr(0, cut).c_str(), &deepest) == 0) {
             out = utf8.substr(0, cut + 1);
             pos = cut + 1;
             break;
         }
     }
+    const std::string deepestDir = S_ISDIR(deepest.st_mode) ? out : std::string();
     if (pos == 0 && utf8[0] == '/') {
         out.assign(1, '/');
         pos = 1;
@@ -232,7 +244,9 @@ std::string ToNative(const Chaine& path) {
             std::string candidate = out + comp;
             // The whole path as written is known to be missing: it was tried first.
             if (!missing && comp != "." && comp != ".." && (candidate == utf8 || !Exists(candidate))) {
-                const std::string found = FindNoCase(out.empty() ? "." : out, comp);
+                const std::string found = !out.empty() && out == deepestDir
+                                              ? FindNoCaseIn(out, deepest, comp)
+                                              : FindNoCase(out.empty() ? "." : out, comp);
                 if (found.empty()) {
                     missing = true;
                 } else {

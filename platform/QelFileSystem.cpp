@@ -128,14 +128,9 @@ bool OpenSource(const std::string& from, UniqueFd& in, struct stat& source) {
     return true;
 }
 
-// CopyFile on native paths. With durable the copy is on the disk before it takes the target's
-// name; a copy that replaces a file always is, so that a crash cannot lose the file it replaces.
-bool CopyNative(const std::string& from, const std::string& to, bool failIfExists, bool durable) {
-    UniqueFd in;
-    struct stat source {};
-    if (!OpenSource(from, in, source)) {
-        return false;
-    }
+// CopyNative once its source is open as `in` (with the status `source`).
+bool CopyOpened(const UniqueFd& in, const struct stat& source, const std::string& to, bool failIfExists,
+                bool durable) {
     struct stat target {};
     const bool replaces = ::stat(to.c_str(), &target) == 0;
     if (replaces) {
@@ -169,6 +164,14 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
         return QelFailFromErrno(err);
     }
     return Succeed();
+}
+
+// CopyFile on native paths. With durable the copy is on the disk before it takes the target's
+// name; a copy that replaces a file always is, so that a crash cannot lose the file it replaces.
+bool CopyNative(const std::string& from, const std::string& to, bool failIfExists, bool durable) {
+    UniqueFd in;
+    struct stat source {};
+    return OpenSource(from, in, source) && CopyOpened(in, source, to, failIfExists, durable);
 }
 
 // Renames `from` to `to` in the same directory, keeping the names remembered of it; 0 or errno.
@@ -347,12 +350,17 @@ bool CopyFile(const Chaine& from, const Chaine& to, bool failIfExists) {
         return false;
     }
     QelOpenFileLimit::RaiseOnce();
-    const std::string source = NativePath::ToNative(from);
     const std::string target = NativePath::ToNative(to);
-    if (source.empty() || target.empty()) {
+    if (NativePath::AsWritten(from).empty() || target.empty()) {
         return QelFail(ERROR_PATH_NOT_FOUND);
     }
-    return CopyNative(source, target, failIfExists, false);
+    // The source opened as written first: no lookup for a path spelled as on disk.
+    UniqueFd in;
+    struct stat status {};
+    std::string source;
+    return NativePath::CallOnNative(
+               from, source, [&](const std::string& native) { return OpenSource(native, in, status); }) &&
+           CopyOpened(in, status, target, failIfExists, false);
 }
 
 namespace {
@@ -394,7 +402,7 @@ bool CopyOntoPlaceholderByName(const Chaine& from, const Chaine& to) {
     }
     // Under a hidden name while it fills, so that the target never shows a partial copy, and
     // owned, so that the leftover sweep leaves it alone meanwhile.
-    if (!QelLeftovers::TakeOwnerLock(out.Get())) {
+    if (!QelLeftovers::TakeOwnerLock(out.Get(), true)) {
         return QelFailFromErrnoAt(errno, target);
     }
     const std::string hidden = QelLeftovers::TemporaryName(target);

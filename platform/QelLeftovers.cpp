@@ -162,9 +162,12 @@ bool IsTemporaryName(std::string_view name) {
     return true;
 }
 
-bool TakeOwnerLock(int fd) {
+bool TakeOwnerLock(int fd, bool writeOnly) {
     // A read lock where the open can read, else a write lock; no one else asks for either.
     for (const short type : {F_RDLCK, F_WRLCK}) {
+        if (writeOnly && type == F_RDLCK) {
+            continue;
+        }
         struct flock lock {};
         lock.l_type = type;
         lock.l_whence = SEEK_SET;

@@ -25,8 +25,9 @@ std::string TemporaryName(const std::string& target);
 bool IsTemporaryName(std::string_view name);
 
 // Marks the file or directory open as `fd` as owned by the running process for as long as that
-// open lasts. False (errno set) when the lock cannot be taken.
-bool TakeOwnerLock(int fd);
+// open lasts. False (errno set) when the lock cannot be taken. An open that can read takes a
+// read lock; `writeOnly` says that `fd` cannot, so that the write lock is taken at once.
+bool TakeOwnerLock(int fd, bool writeOnly = false);
 
 struct SweepResult {
     std::vector<std::string> removed;  // native paths of the temporaries removed

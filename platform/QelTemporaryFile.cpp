@@ -21,15 +21,13 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 QelTemporaryFile::QelTemporaryFile(const std::string& target, mode_t mode, bool unnamed) {
-    // Made without a name and locked first where the file system allows it; a temporary name,
-    // when one is asked for, then shows an owned file from its first instant.
+    // Made without a name where the file system allows it, and locked before it takes a
+    // temporary name (when one is asked for), which then shows an owned file from its first
+    // instant. A file that never has one needs no lock: no sweep can find it.
     m_fd.Reset(::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (m_fd.Get() >= 0 && !QelLeftovers::TakeOwnerLock(m_fd.Get())) {
-        m_fd.Reset();
-    }
     if (m_fd.Get() >= 0 && !unnamed) {
         const std::string named = QelLeftovers::TemporaryName(target);
-        if (Link(named) == 0) {
+        if (QelLeftovers::TakeOwnerLock(m_fd.Get(), true) && Link(named) == 0) {
             m_path = named;
         } else {
             m_fd.Reset();
@@ -59,8 +57,9 @@ bool QelTemporaryFile::CreateNamed(const std::string& target, mode_t mode) {
     m_fd.Reset(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     struct stat opened {};
     struct stat named {};
-    if (m_fd.Get() >= 0 && QelLeftovers::TakeOwnerLock(m_fd.Get()) && ::fstat(m_fd.Get(), &opened) == 0 &&
-        ::lstat(m_path.c_str(), &named) == 0 && opened.st_ino == named.st_ino) {
+    if (m_fd.Get() >= 0 && QelLeftovers::TakeOwnerLock(m_fd.Get(), true) &&
+        ::fstat(m_fd.Get(), &opened) == 0 && ::lstat(m_path.c_str(), &named) == 0 &&
+        opened.st_ino == named.st_ino) {
         return true;
     }
     // EEXIST also when a sweep took the new file for a leftover before its lock was on: the next
@@ -102,7 +101,7 @@ int QelTemporaryFile::Name(const std::string& target, bool noReplace) {
             return errno;
         }
         const std::string named = QelLeftovers::TemporaryName(target);
-        if (Link(named) != 0) {
+        if (!QelLeftovers::TakeOwnerLock(m_fd.Get(), true) || Link(named) != 0) {
             return errno;
         }
         m_path = named;
