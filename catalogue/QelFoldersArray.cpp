@@ -33,18 +33,21 @@ QelFoldersArray::Entry* QelFoldersArray::CCatalogue::Find(const QelFolderIdentit
     // Equal ignoring case: for a path not on disk, the first such entry made; for a folder on
     // disk, the first such entry made while its own folder was not (it is this folder, found now).
     Entry* first = nullptr;
-    const auto [begin, end] = byFolded.equal_range(QelFolderIdentity::Folded(resolved.identity));
+    const std::string folded = QelFolderIdentity::Folded(resolved.identity);
+    const auto [begin, end] = byFolded.equal_range(FoldedKey(folded));
     for (auto it = begin; it != end; ++it) {
         Entry* candidate = it->second;
         if ((!resolved.onDisk || !candidate->m_identity.onDisk) &&
-            (first == nullptr || candidate->m_serial < first->m_serial)) {
+            (first == nullptr || candidate->m_serial < first->m_serial) &&
+            QelFolderIdentity::Folded(candidate->m_identity.identity) == folded) {
             first = candidate;
         }
     }
     if (first != nullptr && resolved.onDisk) {
+        // The key views the entry's own identity: out before it changes, in again after.
         byIdentity.erase(first->m_identity.identity);
-        byIdentity.emplace(resolved.identity, first);
         first->m_identity = resolved;  // the folded key stays the same
+        byIdentity.emplace(first->m_identity.identity, first);
     }
     return first;
 }
@@ -53,7 +56,7 @@ void QelFoldersArray::CCatalogue::Append(Entry* entry) {
     entry->m_serial = static_cast<unsigned>(entries.GetSize());
     entries.Add(entry);
     byIdentity.emplace(entry->m_identity.identity, entry);
-    byFolded.emplace(QelFolderIdentity::Folded(entry->m_identity.identity), entry);
+    byFolded.emplace(FoldedKey(QelFolderIdentity::Folded(entry->m_identity.identity)), entry);
 }
 
 unsigned long QelFoldersArray::CCatalogue::AddRef() {

@@ -52,10 +52,12 @@ struct QelFoldersArray::CCatalogue {
 
     mutable QelCriticalSection lock;
     PTableau<Entry*> entries;  // catalogue order, most recently used first
-    // The same entries by folder identity, which is unique within the catalogue, and by folded
-    // identity (then in the order they were made).
-    std::unordered_map<std::string, Entry*> byIdentity;
-    std::unordered_multimap<std::string, Entry*> byFolded;
+    // The same entries by folder identity, which is unique within the catalogue (the key views
+    // the entry's own text), and by the hash of the folded identity, whose equal candidates are
+    // then compared: no entry's identity is stored twice more.
+    std::unordered_map<std::string_view, Entry*> byIdentity;
+    std::unordered_multimap<std::size_t, Entry*> byFolded;
+    static std::size_t FoldedKey(std::string_view folded) { return std::hash<std::string_view>{}(folded); }
     const CApplications applications;
     const bool usesExercices;
     std::uint32_t refCount = 0;

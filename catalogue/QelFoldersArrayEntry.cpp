@@ -101,14 +101,14 @@ int QelFoldersArray::Entry::RecentExercice() const {
 
 int QelFoldersArray::Entry::LastExercice() const {
     const Lock lock(m_lock);
-    return m_exercices.IsEmpty() ? 0 : m_exercices.GetKeyAt(m_exercices.GetSize() - 1);
+    return m_exercices.IsEmpty() ? 0 : m_exercices.Last();
 }
 
 PUniqueT<int> QelFoldersArray::Entry::Exercices() const {
     PUniqueT<int> numbers;
     const Lock lock(m_lock);
-    for (const auto& [n, infos] : m_exercices) {
-        numbers.Add(n);
+    for (const ExerciceList::Item& item : m_exercices.Items()) {
+        numbers.Add(item.number);
     }
     return numbers;
 }
@@ -119,8 +119,8 @@ Chaine QelFoldersArray::Entry::ExerciceName(int n) const {
     }
     {
         const Lock lock(m_lock);
-        if (const sExerciceInfos* infos = m_exercices.FindValue(n)) {
-            return infos->name;
+        if (const ExerciceList::Item* item = m_exercices.Find(n)) {
+            return m_exercices.Name(*item);
         }
     }
     return n < 0 ? Chaine() : Chaine::FormatResource(kExerciceDefaultName, n);
@@ -131,7 +131,7 @@ unsigned long QelFoldersArray::Entry::ExerciceDicoVersion(int n) const {
         return 0;
     }
     const Lock lock(m_lock);
-    const sExerciceInfos* infos = m_exercices.FindValue(n);
+    const ExerciceList::Item* infos = m_exercices.Find(n);
     return infos != nullptr ? infos->dicoVersion : 0;
 }
 
@@ -147,13 +147,13 @@ bool QelFoldersArray::Entry::IsForApp(const Chaine& shortName) const {
 
 bool QelFoldersArray::Entry::IsDicoCompatible(int n) const {
     const Lock lock(m_lock);
-    const sExerciceInfos* infos = m_exercices.FindValue(n);
+    const ExerciceList::Item* infos = m_exercices.Find(n);
     return infos != nullptr && infos->dicoVersion <= m_owner->dicoVersion;
 }
 
 bool QelFoldersArray::Entry::IsDicoEqual(int n) const {
     const Lock lock(m_lock);
-    const sExerciceInfos* infos = m_exercices.FindValue(n);
+    const ExerciceList::Item* infos = m_exercices.Find(n);
     return infos != nullptr && infos->dicoVersion == m_owner->dicoVersion;
 }
 
@@ -192,7 +192,7 @@ Chaine QelFoldersArray::Entry::DicoVersionDesc(int n) const {
     std::uint32_t version = 0;
     {
         const Lock lock(m_lock);
-        const sExerciceInfos* infos = m_exercices.FindValue(n);
+        const ExerciceList::Item* infos = m_exercices.Find(n);
         if (infos == nullptr) {
             return Chaine();
         }
@@ -290,42 +290,24 @@ void QelFoldersArray::Entry::SetNotFoundIfIsDemo(bool notFound) {
 
 void QelFoldersArray::Entry::SetExerciceName(int n, const Chaine& name) {
     const Lock lock(m_lock);
-    sExerciceInfos* infos = m_exercices.FindValue(n);
-    if (infos != nullptr && infos->name == name) {
-        return;
+    if (m_exercices.SetName(n, name)) {
+        SetChange();
     }
-    if (infos == nullptr) {
-        infos = &m_exercices.GetValueAt(m_exercices.Add(n, sExerciceInfos{}));
-    }
-    infos->name = name;
-    SetChange();
 }
 
 void QelFoldersArray::Entry::SetExerciceDicoVersion(int n, unsigned long version) {
-    const auto stored = static_cast<std::uint32_t>(version);
     const Lock lock(m_lock);
-    sExerciceInfos* infos = m_exercices.FindValue(n);
-    if (infos != nullptr && infos->dicoVersion == stored) {
-        return;
+    if (m_exercices.SetVersion(n, static_cast<std::uint32_t>(version))) {
+        SetChange();
     }
-    if (infos == nullptr) {
-        infos = &m_exercices.GetValueAt(m_exercices.Add(n, sExerciceInfos{}));
-    }
-    infos->dicoVersion = stored;
-    SetChange();
 }
 
 void QelFoldersArray::Entry::SetExercices(const Exercices_t& exercices) {
     {
         const Lock lock(m_lock);
-        bool equal = exercices.GetSize() == m_exercices.GetSize();
-        for (int i = 0; equal && i < exercices.GetSize(); ++i) {
-            equal = exercices.GetKeyAt(i) == m_exercices.GetKeyAt(i) &&
-                    exercices.GetValueAt(i) == m_exercices.GetValueAt(i);
-        }
         // A list that differs is a change that open lists must show; the same list is none.
-        if (!equal) {
-            m_exercices = exercices;
+        if (!m_exercices.Equals(exercices)) {
+            m_exercices.Assign(exercices);
             SetChange();
         }
     }

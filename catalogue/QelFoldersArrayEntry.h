@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/ExerciceList.h"
 #include "catalogue/QelFolderIdentity.h"
 #include "catalogue/QelFoldersArray.h"
 #include "catalogue/QelUnknown.h"
@@ -173,7 +174,7 @@ private:
     friend class QelFoldersArray;
     friend struct QelFoldersArray::CCatalogue;
 
-    using Exercices_t = FSortedMap<int, sExerciceInfos>;
+    using Exercices_t = ExerciceList::Map;
 
     // The entry of a folder whose identity is already resolved (the catalogue does it before
     // taking its lock).
@@ -191,20 +192,21 @@ private:
     bool RecentTestExercice(int& n) const;
     static bool Cancelled();
 
+    // In an order that leaves no padding between them: a catalogue holds one entry per folder.
     mutable QelCriticalSection m_lock;
     QelFoldersArray::CCatalogue* const m_owner;
-    std::uint32_t m_valid = 0;
-    std::uint32_t m_loaded = 0;  // values loaded from the recent list, not yet confirmed
     const QelFolder m_folder;
     // Guarded by the catalogue's lock (the catalogue keys its entries by them).
     QelFolderIdentity::Resolution m_identity;
-    unsigned m_serial = 0;  // the order in which the catalogue made its entries
+    std::uint64_t m_key = 0;
+    Chaine m_raisonSociale;
+    ExerciceList m_exercices;
+    std::uint32_t m_valid = 0;
+    std::uint32_t m_loaded = 0;  // values loaded from the recent list, not yet confirmed
+    unsigned m_serial = 0;       // the order in which the catalogue made its entries (catalogue's lock)
     int m_recentExercice = -1;
     bool m_isDemo = false;
     bool m_hasPassword = false;
-    std::uint64_t m_key = 0;
-    Chaine m_raisonSociale;
-    Exercices_t m_exercices;
     bool m_inMRU = false;
     bool m_notFoundIfIsDemo = false;
     // Written under m_lock, read without it: change sets test every entry's number.
