@@ -66,7 +66,7 @@ int WhileInUse(bool reader, Attempt attempt) {
 
 }  // namespace
 
-CInfosCore::CInfosCore(const char* path, Access access) : m_path(path), m_access(access) {}
+CInfosCore::CInfosCore(const Chaine& path, Access access) : m_path(path), m_access(access) {}
 
 CInfosCore::~CInfosCore() {
     if (m_open) {
@@ -119,20 +119,19 @@ int CInfosCore::Create(const sInfos* infos) {
 
 int CInfosCore::Read(sInfos* infos) {
     std::uint32_t length = sizeof(sInfos);
-    ZeroKey zero;
     if (!m_open && m_access == Access::ReadOnly) {
-        // Nothing follows the read: the file is held for the read alone.
-        const PathKey key(m_path);
-        m_lastStatus = key.fits ? WhileInUse(true,
-                                             [&] {
-                                                 length = sizeof(sInfos);
-                                                 return BtrReadFirst(key.bytes, infos, &length);
-                                             })
-                                : int{B_INVALID_FILENAME};
+        // Nothing follows the read: the file is held for the read alone. The engine refuses a
+        // path longer than Open's key buffer, as Open does.
+        const Chaine path = QelPath::ShortForm(m_path);
+        m_lastStatus = WhileInUse(true, [&] {
+            length = sizeof(sInfos);
+            return BtrReadFirst(path.c_str(), infos, &length);
+        });
     } else if (!m_open) {
         Open(infos, &length);  // the open's reading of the file gives the record
     } else {
         std::uint16_t stepLength = sizeof(sInfos);
+        ZeroKey zero;
         m_lastStatus = BTRV(B_STEP_FIRST, m_posBlock, infos, &stepLength, zero.bytes, -1);
         length = stepLength;
     }
@@ -147,6 +146,7 @@ int CInfosCore::Read(sInfos* infos) {
     if (m_access != Access::ReadOnly && LacksActiviteRev1(*infos)) {
         std::memcpy(infos->codeActiviteRev1, infos->codeActivite, sInfos::kActiviteLength + 1);
         std::uint16_t updateLength = sizeof(sInfos);
+        ZeroKey zero;
         BTRV(B_UPDATE, m_posBlock, infos, &updateLength, zero.bytes, -1);
     }
     return B_NO_ERROR;

@@ -21,7 +21,7 @@ public:
     // run holds it) is tried again for a moment before the status is given.
     enum class Access { Shared, ReadOnly, Exclusive };
 
-    explicit CInfosCore(const char* path, Access access = Access::Shared);
+    explicit CInfosCore(const Chaine& path, Access access = Access::Shared);
     CInfosCore(const CInfosCore&) = delete;
     CInfosCore& operator=(const CInfosCore&) = delete;
     virtual ~CInfosCore();  // closes the file when it is open

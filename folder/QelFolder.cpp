@@ -124,11 +124,10 @@ int QelFolder::GetFolderDirPath(Chaine& out) const {
 }
 
 int QelFolder::GetInfosPath(Chaine& out) const {
-    Chaine dir;
-    if (GetFolderDirPath(dir) == 0) {
+    if (GetFolderDirPath(out) == 0) {
         return 0;
     }
-    out = dir + "Infos.btr";  // the directory is empty or ends with its separator
+    out += "Infos.btr";  // the directory is empty or ends with its separator
     return 1;
 }
 

@@ -21,9 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.PageCount() * std::uint64_t{reader.PageSize()} > size) {
         std::abort();
     }
-    std::vector<std::uint8_t> record;
+    std::span<const std::uint8_t> record;
+    std::vector<std::uint8_t> scratch;
     BtrReader::Position position;
-    if (reader.StepFirst(source, record, position) == B_NO_ERROR && record.size() != reader.RecordLength()) {
+    if (reader.StepFirst(source, record, scratch, position) == B_NO_ERROR &&
+        (record.size() != reader.RecordLength() || record.data() < data ||
+         record.data() + record.size() > data + size)) {
         std::abort();
     }
     if (reader.IsVersion6()) {

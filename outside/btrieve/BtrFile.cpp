@@ -372,9 +372,10 @@ int BtrFile::StepFirst(void* buffer, std::uint32_t& length) {
 
 int BtrFile::StepFirstIn(Source& source, const BtrReader& state, void* buffer, std::uint32_t& length,
                          std::optional<BtrReader::Position>& position) {
-    std::vector<std::uint8_t> record;
+    std::span<const std::uint8_t> record;
+    std::vector<std::uint8_t> scratch;
     BtrReader::Position found;
-    if (const int status = state.StepFirst(source, record, found); status != B_NO_ERROR) {
+    if (const int status = state.StepFirst(source, record, scratch, found); status != B_NO_ERROR) {
         return status;
     }
     if (buffer == nullptr || length < record.size()) {
@@ -487,9 +488,10 @@ int BtrFile::Update(const void* record, std::uint32_t length) {
     }
     if (!m_position) {
         // No record reached yet: the file's first one.
-        std::vector<std::uint8_t> first;
+        std::span<const std::uint8_t> first;
+        std::vector<std::uint8_t> scratch;
         BtrReader::Position position;
-        const int status = state.StepFirst(source, first, position);
+        const int status = state.StepFirst(source, first, scratch, position);
         if (status != B_NO_ERROR) {
             return status == B_END_OF_FILE ? B_INVALID_POSITIONING : status;
         }

@@ -1,6 +1,7 @@
 #include "outside/btrieve/BtrReader.h"
 
 #include <algorithm>
+#include <array>
 
 #include "outside/btrieve/Btrieve.h"
 
@@ -86,14 +87,12 @@ int BtrReader::Load6(BtrPageSource& source, std::span<const std::uint8_t> first,
     // allows is tried for the second one.
     const unsigned stated =
         first.size() >= kFcrEnd && HasFcrSignature(first.data()) ? U16(first.data() + kFcrPageSize) : 0;
-    std::vector<unsigned> sizes;
-    if (IsValidPageSize(stated)) {
-        sizes.push_back(stated);
-    } else {
-        for (unsigned p = kMinPageSize; p <= kMaxPageSize; p += kMinPageSize) {
-            sizes.push_back(p);
-        }
+    std::array<unsigned, kMaxPageSize / kMinPageSize> allowed{};
+    for (unsigned i = 0; i < allowed.size(); ++i) {
+        allowed[i] = kMinPageSize * (i + 1);
     }
+    const std::span<const unsigned> sizes =
+        IsValidPageSize(stated) ? std::span<const unsigned>(&stated, 1) : std::span<const unsigned>(allowed);
     // What is reported when no copy is usable: the first copy's fault when its page size is
     // plausible, else a page size error.
     int status = first.size() < kFcrEnd    ? B_IO_ERROR
@@ -256,11 +255,11 @@ int BtrReader::LookDataPage(BtrPageSource& source, std::uint32_t logical, std::v
     return B_NO_ERROR;
 }
 
-int BtrReader::StepFirst(BtrPageSource& source, std::vector<std::uint8_t>& record, Position& position) const {
+int BtrReader::StepFirst(BtrPageSource& source, std::span<const std::uint8_t>& record,
+                         std::vector<std::uint8_t>& scratch, Position& position) const {
     if (!m_version6) {
-        return StepFirst5(source, record, position);
+        return StepFirst5(source, record, scratch, position);
     }
-    std::vector<std::uint8_t> scratch;
     for (std::uint32_t logical = 1; logical <= EntryCount(); ++logical) {
         if (Entry(logical).type != kTypeData) {
             continue;
@@ -275,7 +274,7 @@ int BtrReader::StepFirst(BtrPageSource& source, std::vector<std::uint8_t>& recor
                 if ((m_flags & kFlagsNotReadable) != 0) {
                     return B_NOT_A_BTRIEVE_FILE;  // the record is more than its fixed-length slot
                 }
-                record.assign(page + offset + 2, page + offset + 2 + m_recordLength);
+                record = std::span<const std::uint8_t>(page + offset + 2, m_recordLength);
                 position = {logical, slot};
                 return B_NO_ERROR;
             }
@@ -284,21 +283,20 @@ int BtrReader::StepFirst(BtrPageSource& source, std::vector<std::uint8_t>& recor
     return B_END_OF_FILE;
 }
 
-int BtrReader::StepFirst5(BtrPageSource& source, std::vector<std::uint8_t>& record,
-                          Position& position) const {
+int BtrReader::StepFirst5(BtrPageSource& source, std::span<const std::uint8_t>& record,
+                          std::vector<std::uint8_t>& scratch, Position& position) const {
     // Files of this format change pages in place: their data pages are the pages marked as such
     // that carry their own number, in physical order.
     if (m_recordCount == 0) {
         return B_END_OF_FILE;
     }
-    std::vector<std::uint8_t> scratch;
     for (std::uint32_t physical = 1; physical < m_pageCount; ++physical) {
         const std::uint8_t* page = LookPage(source, physical, scratch);
         if (page == nullptr) {
             return B_IO_ERROR;
         }
         if ((U16(page + kDataUsage) & kDataPageBit) != 0 && Swapped32(page) == physical) {
-            record.assign(page + kDataSlots, page + kDataSlots + m_recordLength);
+            record = std::span<const std::uint8_t>(page + kDataSlots, m_recordLength);
             position = {physical, 0};
             return B_NO_ERROR;
         }

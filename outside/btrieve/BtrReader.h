@@ -37,9 +37,10 @@ public:
     // Reads the control record and the allocation table. Status 0 when the file can be read.
     int Load(BtrPageSource& source);
 
-    // The first live record in page order: status 0 and `record` filled (record length bytes),
-    // 9 when the file holds none.
-    int StepFirst(BtrPageSource& source, std::vector<std::uint8_t>& record, Position& position) const;
+    // The first live record in page order: status 0 and `record` on its bytes (record length
+    // bytes, in place in the source or in `scratch`), 9 when the file holds none.
+    int StepFirst(BtrPageSource& source, std::span<const std::uint8_t>& record,
+                  std::vector<std::uint8_t>& scratch, Position& position) const;
 
     // The data page of a logical page (6.x), validated: status 0, or 2 when it is damaged.
     int ReadDataPage(BtrPageSource& source, std::uint32_t logical, std::vector<std::uint8_t>& page) const;
@@ -76,7 +77,8 @@ private:
     // ReadDataPage, with `page` set to the page in place or in `scratch`.
     int LookDataPage(BtrPageSource& source, std::uint32_t logical, std::vector<std::uint8_t>& scratch,
                      const std::uint8_t*& page) const;
-    int StepFirst5(BtrPageSource& source, std::vector<std::uint8_t>& record, Position& position) const;
+    int StepFirst5(BtrPageSource& source, std::span<const std::uint8_t>& record,
+                   std::vector<std::uint8_t>& scratch, Position& position) const;
 
     bool m_version6 = false;
     unsigned m_pageSize = 0;
