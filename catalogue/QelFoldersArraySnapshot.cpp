@@ -53,31 +53,46 @@ void QelFoldersArray::CSnapshot::ReleaseAll() {
 // --- CSortedSnapshot ---
 
 QelFoldersArray::CSortedSnapshot::CSortedSnapshot(const CSnapshot& snapshot) {
-    // Each company name's collation key is made once and the list sorted on the keys: comparing
-    // the names themselves converts both at every comparison.
-    struct Keyed {
-        std::string name;
-        std::string_view path;  // the entry's own, which the snapshot keeps alive
+    // Each company name's collation key is made once, in the snapshot's order, and the positions
+    // are sorted on the keys: comparing the names themselves converts both at every comparison.
+    // Paths are only looked at between equal names.
+    const unsigned count = snapshot.Size();
+    std::vector<std::string> keys;
+    keys.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        keys.push_back(DisplayOrder::SortKey(snapshot[i]->RaisonSociale()));
+    }
+    // The keys stay where they are: what is sorted is a view of each and its position.
+    struct Ranked {
+        std::string_view key;
         unsigned index;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(snapshot.Size());
-    for (unsigned i = 0; i < snapshot.Size(); ++i) {
-        const Entry* entry = snapshot[i];
-        keyed.push_back(
-            {DisplayOrder::SortKey(entry->RaisonSociale()), Chaine::ViewOf(entry->Folder().GetIniPath()), i});
+    std::vector<Ranked> order;
+    order.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        order.push_back({keys[i], i});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (const int names = a.name.compare(b.name); names != 0) {
+    std::sort(order.begin(), order.end(), [&snapshot](const Ranked& a, const Ranked& b) {
+        if (const int names = a.key.compare(b.key); names != 0) {
             return names < 0;
         }
-        if (const int paths = CaseFolding::Compare(a.path, b.path); paths != 0) {
+        if (const int paths = CaseFolding::Compare(Chaine::ViewOf(snapshot[a.index]->Folder().GetIniPath()),
+                                                   Chaine::ViewOf(snapshot[b.index]->Folder().GetIniPath()));
+            paths != 0) {
             return paths < 0;
         }
         return a.index > b.index;  // an entry equal to earlier ones goes before them
     });
-    for (const Keyed& k : keyed) {
-        Add(snapshot[k.index]);
+    std::vector<Entry*> sorted;
+    sorted.reserve(count);
+    for (const Ranked& r : order) {
+        sorted.push_back(snapshot[r.index]);
+    }
+    m_entries = PTableau<Entry*>(std::move(sorted));
+    // Nothing can fail any more: the references are taken in the snapshot's order, which is the
+    // order the entries were made in, rather than hopping across them in the sorted one.
+    for (unsigned i = 0; i < count; ++i) {
+        snapshot[i]->AddRef();
     }
 }
 
