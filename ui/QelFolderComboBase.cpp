@@ -35,18 +35,19 @@ void QelFolderComboBase<Base>::Fill() {
             SetSelection(index);
         }
     }
+    Chaine path;
     for (unsigned i = 0; i < sorted.Size(); ++i) {
         Entry* entry = sorted[i];
         if (!m_source.IsListed(*entry)) {
             continue;
         }
-        const int index =
-            this->AddString(entry->RaisonSociale(), QelIcon::FileType(entry->Folder().GetIniPath()));
+        entry->Folder().GetIniPath(path);  // shared by the icon, not copied
+        const int index = this->AddString(entry->RaisonSociale(), QelIcon::FileType(path));
         if (index < 0) {
             continue;
         }
         this->SetItemDataPtr(index, entry);
-        this->SetItemTip(index, QelFolderSource::TipOf(*entry));
+        this->SetItemTip(index, QelFolderSource::TipOf(path));
         if (entry == remembered) {
             // Selected now: in a sorted control, later items may still go before it.
             SetSelection(index);

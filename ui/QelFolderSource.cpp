@@ -19,7 +19,8 @@ void QelFolderSource::SetKeyFilter(const PUniqueT<std::uint64_t>& keys, bool exc
 }
 
 bool QelFolderSource::IsListed(const Entry& entry) const {
-    return m_keys.Contains(entry.Key()) != m_exclude;
+    // Without keys the verdict is the same for every entry: no need to read one under its lock.
+    return (m_keys.GetSize() > 0 && m_keys.Contains(entry.Key())) != m_exclude;
 }
 
 QelDynFolders& QelFolderSource::Catalogue() const {
@@ -80,5 +81,14 @@ bool QelFolderSource::StartsWithNoCase(const char* path, const Chaine& prefix) {
 }
 
 Chaine QelFolderSource::TipOf(const Entry& entry) {
-    return QelPath::ForDisplay(QelPath::DirectoryPart(Chaine(entry.Folder().GetIniPath())));
+    Chaine path;
+    entry.Folder().GetIniPath(path);  // shared, not copied
+    return TipOf(path);
+}
+
+Chaine QelFolderSource::TipOf(const Chaine& descriptor) {
+    // ForDisplay of the directory part, in the one new string that the directory part is.
+    Chaine tip = QelPath::DirectoryPart(descriptor);
+    tip.Replace('\\', '/');
+    return tip;
 }

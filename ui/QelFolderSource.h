@@ -82,8 +82,9 @@ public:
         return reinterpret_cast<const Entry*>(data);
     }
     // The tool tip of an entry's item: the folder's directory, which tells a folder from its
-    // copy under the same company name.
+    // copy under the same company name; the same from the entry's descriptor path.
     static Chaine TipOf(const Entry& entry);
+    static Chaine TipOf(const Chaine& descriptor);
     // The entry of the selected item; null when nothing or an item without entry is selected.
     template <class Control>
     static const Entry* SelectedEntry(const Control& control) {
