@@ -3,12 +3,30 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace CodePage {
 namespace {
+
+// No byte above 0x7F, looked at eight at a time.
+bool IsAscii(std::string_view bytes) {
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0) {
+            return false;
+        }
+    }
+    for (; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // 0x80-0x9F of Windows-1252; 0 marks the five unassigned bytes, which map to the C1 controls
 // of the same value as Windows' own conversion does.
@@ -125,8 +143,7 @@ std::optional<std::string> Compose(std::string_view utf8) {
 
 std::string Utf8From1252(std::string_view bytes) {
     // ASCII, most paths and names, is the same in both.
-    if (std::all_of(bytes.begin(), bytes.end(),
-                    [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+    if (IsAscii(bytes)) {
         return std::string(bytes);
     }
     std::string out;

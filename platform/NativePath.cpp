@@ -136,10 +136,8 @@ std::string AsWritten(const Chaine& path) {
     if (family.find(kCharacterEscape) == std::string_view::npos &&
         family.find(kByteEscape) == std::string_view::npos) {
         std::string utf8 = CodePage::Utf8From1252(family);
-        for (char& c : utf8) {
-            if (c == '\\') {
-                c = '/';
-            }
+        for (auto at = utf8.find('\\'); at != std::string::npos; at = utf8.find('\\', at + 1)) {
+            utf8[at] = '/';
         }
         return utf8;
     }
