@@ -1,8 +1,13 @@
 #include "catalogue/QelFolderIdentity.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/CodePage.h"
@@ -25,12 +30,45 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
     return parts;
 }
 
-bool RealPath(const std::string& path, std::string& real) {
+bool PlainRealPath(const std::string& path, std::string& real) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved) {
         return false;
     }
     real = resolved.get();
+    return true;
+}
+
+// The directories' real paths that the thread's DirectoryMemo remembers; null without one.
+thread_local std::unordered_map<std::string, std::string>* t_memo = nullptr;
+
+bool RealPath(const std::string& path, std::string& real) {
+    // An absolute path whose last component is a plain name: its directory's real path (from
+    // the memo, or resolved and remembered) and the name, when the name is no link.
+    const std::size_t cut = path.find_last_of('/');
+    const std::string_view leaf =
+        cut == std::string::npos ? std::string_view() : std::string_view(path).substr(cut + 1);
+    if (t_memo == nullptr || path.front() != '/' || cut == 0 || leaf.empty() || leaf == "." || leaf == "..") {
+        return PlainRealPath(path, real);
+    }
+    const std::string parent = path.substr(0, cut);
+    std::string parentReal;
+    if (const auto found = t_memo->find(parent); found != t_memo->end()) {
+        parentReal = found->second;
+    } else if (RealPath(parent, parentReal)) {
+        t_memo->emplace(parent, parentReal);
+    } else {
+        return false;
+    }
+    char target[1];
+    if (::readlink(path.c_str(), target, sizeof target) >= 0) {
+        return PlainRealPath(path, real);  // a link: resolved in full
+    }
+    if (errno != EINVAL) {
+        return false;  // missing, or below a file: as the real path would fail
+    }
+    real = parentReal == "/" ? parentReal : parentReal + "/";
+    real += leaf;
     return true;
 }
 
@@ -57,6 +95,21 @@ std::vector<std::string> ExistingBase(const Chaine& path, std::size_t& existing)
 }
 
 }  // namespace
+
+DirectoryMemo::DirectoryMemo() {
+    // Nested memos share the outermost one's map.
+    if (t_memo == nullptr) {
+        t_memo = new std::unordered_map<std::string, std::string>();
+        m_owns = true;
+    }
+}
+
+DirectoryMemo::~DirectoryMemo() {
+    if (m_owns) {
+        delete t_memo;
+        t_memo = nullptr;
+    }
+}
 
 std::string Of(const Chaine& path) {
     return Resolve(path).identity;

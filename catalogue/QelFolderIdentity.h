@@ -40,6 +40,22 @@ struct Resolution {
 };
 Resolution Resolve(const Chaine& path);
 
+// While one lives on a thread, the real paths of the directories that the thread's identities
+// pass through are remembered: for a walk over many folders below one root (a discovery), where
+// each identity would otherwise resolve every directory above it again. The directories are
+// taken to stay what they are while it lives; only the last two components of a path are
+// looked at again (is either a link?).
+class DirectoryMemo {
+public:
+    DirectoryMemo();
+    ~DirectoryMemo();
+    DirectoryMemo(const DirectoryMemo&) = delete;
+    DirectoryMemo& operator=(const DirectoryMemo&) = delete;
+
+private:
+    bool m_owns = false;  // the outermost memo of its thread, which holds the map
+};
+
 // An identity with the case of its letters folded (ASCII and the Latin-1 letters), to find an
 // entry by a path that does not exist as written.
 std::string Folded(std::string_view identity);

@@ -1,5 +1,6 @@
 #include "catalogue/QelFoldersBrowser.h"
 
+#include "catalogue/QelFolderIdentity.h"
 #include "catalogue/QelRef.h"
 #include "folder/QelFolder.h"
 #include "outside/qeltools/QelCancellableThread.h"
@@ -36,6 +37,8 @@ bool QelFoldersBrowser::Scan(QelFoldersArray& catalogue, const Chaine& root, boo
     }
     files.SetDepth(1);
     files.SetRoot(root);
+    // Every folder found lies below the root: its directories are resolved once for them all.
+    const QelFolderIdentity::DirectoryMemo memo;
     for (bool found = files.GetFirst(); found && !IsCancelledThread(); found = files.GetNext()) {
         const QelRef entry =
             QelRef<QelFoldersArray::Entry>::Adopt(catalogue.AddEntry(QelFolder(files.PathName())));

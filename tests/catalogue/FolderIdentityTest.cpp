@@ -56,6 +56,8 @@ TEST_F(FolderIdentityTest, SpellingsOfOneFolderGiveOneIdentity) {
     std::filesystem::current_path(m_temp.Path());
     std::filesystem::create_directory(m_temp.Path() / "elsewhere");
     std::filesystem::create_directory_symlink(m_temp.Path() / "folders" / "Beta", m_temp.Path() / "link");
+    std::filesystem::create_symlink(m_temp.Path() / "folders" / "Beta" / "Beta.qel",
+                                    m_temp.Path() / "alias.qel");
     const std::string beta = QelFolderIdentity::Of(m_beta);
     const std::string folders = std::filesystem::canonical(m_temp.Path() / "folders").string();
     struct Case {
@@ -71,6 +73,7 @@ TEST_F(FolderIdentityTest, SpellingsOfOneFolderGiveOneIdentity) {
         {FoldersDir() + "/BETA/beta.QEL", beta},  // found ignoring case: only Beta exists
         {"folders/Beta/Beta.qel", beta},          // relative to the current directory
         {Chaine(m_temp.Family("link/Beta.qel")), beta},
+        {Chaine(m_temp.Family("alias.qel")), beta},  // a link to the descriptor itself
         {FoldersDir() + "/Acme/Acme.qel", QelFolderIdentity::Of(m_acme)},
         {FoldersDir() + "/acme/acme.qel", QelFolderIdentity::Of(m_lower)},
         // Missing components stay as written, with "." and ".." applied.
@@ -79,6 +82,16 @@ TEST_F(FolderIdentityTest, SpellingsOfOneFolderGiveOneIdentity) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QelFolderIdentity::Of(c.path), c.identity) << c.path.ToUtf8();
+    }
+    {
+        // A walk that remembers the directories it resolved (twice: from the disk, then from
+        // the memo) gives the same identities.
+        const QelFolderIdentity::DirectoryMemo memo;
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                EXPECT_EQ(QelFolderIdentity::Of(c.path), c.identity) << round << " " << c.path.ToUtf8();
+            }
+        }
     }
     EXPECT_NE(QelFolderIdentity::Of(m_acme), QelFolderIdentity::Of(m_lower));
     EXPECT_TRUE(QelFolderIdentity::Resolve(m_beta).onDisk);
