@@ -204,8 +204,12 @@ int QelFolder::GetExerciceName(Chaine& out, int n) const {
             return 0;
         }
         char name[kNameBufferSize] = {};
-        const Chaine defaultName = Chaine::FormatResource(28040, n);
-        params->GetPrivateProfileStringA(kExercices, ExerciceKey(n), defaultName, name, sizeof name);
+        const Chaine key = ExerciceKey(n);
+        // The default name is made only when the name read is empty: the key may be missing.
+        if (params->GetPrivateProfileStringA(kExercices, key, "", name, sizeof name) == 0) {
+            const Chaine defaultName = Chaine::FormatResource(28040, n);
+            params->GetPrivateProfileStringA(kExercices, key, defaultName, name, sizeof name);
+        }
         out = Chaine(name);
         GetSoftware(application, &*params);
     }

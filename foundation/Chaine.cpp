@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "foundation/CaseFolding.h"
+#include "foundation/CodePage.h"
 #include "foundation/DisplayOrder.h"
 #include "foundation/QelResources.h"
-#include "foundation/CodePage.h"
 
 struct Chaine::Block {
     std::atomic<int> refs;
@@ -518,7 +519,9 @@ Chaine Chaine::Load(unsigned id) {
 }
 
 Chaine Chaine::FromInt(long long value) {
-    return Format("%lld", value);
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    return Chaine(digits, static_cast<int>(end - digits));  // 24 bytes hold any long long
 }
 
 int Chaine::CompareDisplay(const Chaine& other) const {

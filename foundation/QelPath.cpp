@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/CaseFolding.h"
@@ -143,11 +144,31 @@ Chaine Join(const Chaine& a, const Chaine& b) {
     return a + "\\" + b;
 }
 
+namespace {
+// Whether every component after the root is a plain name (no "", "." or ".."; a final
+// separator allowed): then normalising gives the path back as it is.
+bool IsNormal(std::string_view rest) {
+    std::size_t pos = 0;
+    while (pos < rest.size()) {
+        const std::size_t end = std::min(rest.find_first_of("\\/", pos), rest.size());
+        const std::string_view name = rest.substr(pos, end - pos);
+        if (name.empty() || name == "." || name == "..") {
+            return false;
+        }
+        pos = end + 1;
+    }
+    return true;
+}
+}  // namespace
+
 Chaine Normalize(const Chaine& path) {
     if (IsBareRoot(path)) {
         return path;
     }
     const int rootLen = RootLength(path);
+    if (IsNormal(path.View().substr(static_cast<std::size_t>(rootLen)))) {
+        return path;
+    }
     struct Part {
         Chaine name;
         char separator;  // the separator that followed it, or 0 at the end

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "foundation/CaseFolding.h"
@@ -76,6 +77,12 @@ TEST(Chaine, FormatsLongTexts) {
     const Chaine s = Chaine::Format("%s-%d", std::string(1000, 'x').c_str(), 42);
     EXPECT_EQ(s.GetLength(), 1003);
     EXPECT_TRUE(s.EndsWith("-42"));
+}
+
+TEST(Chaine, WritesNumbersAsPrintfDoes) {
+    for (const long long value : {0LL, 7LL, -1LL, 1000LL, LLONG_MAX, LLONG_MIN}) {
+        EXPECT_EQ(Chaine::FromInt(value), Chaine::Format("%lld", value)) << value;
+    }
 }
 
 TEST(Chaine, ConvertsToAndFromUtf8) {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "foundation/QelPath.h"
-#include "support/TempDir.h"
 #include "platform/CodePageRefusal.h"
 #include "platform/QelPathOnDisk.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -67,7 +67,10 @@ TEST(QelPath, CombinesAndNormalises) {
          {Case{"C:\\Data", "", "C:\\Data"}, Case{"C:\\Data", "D:\\Other", "D:\\Other"},
           Case{"C:\\Data\\Sub", "\\Top", "C:\\Top"}, Case{"C:\\Data", "Sub\\.\\x", "C:\\Data\\Sub\\x"},
           Case{"C:\\Data\\Sub", "..\\x", "C:\\Data\\x"}, Case{"C:\\", "..\\..\\x", "C:\\x"},
-          Case{"/srv/data", "../x", "/srv/x"}, Case{"/srv", "/abs", "/abs"}}) {
+          Case{"/srv/data", "../x", "/srv/x"}, Case{"/srv", "/abs", "/abs"},
+          // Names that only look like "." or "..", and paths already normal, stay as they are.
+          Case{"/srv/.hidden", "..x", "/srv/.hidden\\..x"}, Case{"/srv/data/", "x.dic", "/srv/data/x.dic"},
+          Case{"/srv//data", "x", "/srv/data\\x"}, Case{"C:\\Data\\Sub\\", ".", "C:\\Data\\Sub\\"}}) {
         Chaine a = c.a;
         QelPath::Combine(a, c.b);
         EXPECT_EQ(a, c.result) << c.a << " + " << c.b;
