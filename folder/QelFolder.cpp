@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "folder/QelDescriptorRead.h"
@@ -43,6 +44,25 @@ long Number(const Chaine& value, int position) {
 
 bool IsDrive(const Chaine& path) {
     return path.GetLength() == 2 && path[1] == ':';
+}
+
+// `name` in the folder directory of the descriptor `iniPath`, made in one string: the directory
+// is empty (a drive alone) or ends with its separator. 0 for no descriptor path.
+int InFolderDirectory(const Chaine& iniPath, std::string_view name, Chaine& out) {
+    if (iniPath.IsEmpty()) {
+        return 0;
+    }
+    const int directory = IsDrive(iniPath) ? 0 : QelPath::DirectoryLength(iniPath);
+    const int length = directory + static_cast<int>(name.size());
+    Chaine path;
+    if (length > 0) {
+        char* bytes = path.GetBuffer(length);
+        std::memcpy(bytes, iniPath.c_str(), static_cast<std::size_t>(directory));
+        std::memcpy(bytes + directory, name.data(), name.size());
+        path.ReleaseBuffer(length);
+    }
+    out = std::move(path);
+    return 1;
 }
 
 }  // namespace
@@ -116,19 +136,12 @@ int QelFolder::MakeIniPath(const char* dir, const char* ext, Chaine& out) {
 
 int QelFolder::GetFolderDirPath(Chaine& out) const {
     m_lastError = 0;
-    if (m_iniPath.IsEmpty()) {
-        return 0;
-    }
-    out = IsDrive(m_iniPath) ? Chaine() : QelPath::DirectoryPart(m_iniPath);
-    return 1;
+    return InFolderDirectory(m_iniPath, "", out);
 }
 
 int QelFolder::GetInfosPath(Chaine& out) const {
-    if (GetFolderDirPath(out) == 0) {
-        return 0;
-    }
-    out += "Infos.btr";  // the directory is empty or ends with its separator
-    return 1;
+    m_lastError = 0;
+    return InFolderDirectory(m_iniPath, "Infos.btr", out);
 }
 
 // --- The descriptor ---

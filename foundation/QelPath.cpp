@@ -64,7 +64,11 @@ Chaine ForDisplay(const Chaine& path) {
 }
 
 Chaine DirectoryPart(const Chaine& path) {
-    return path.Left(LastSeparator(path) + 1);
+    return path.Left(DirectoryLength(path));
+}
+
+int DirectoryLength(const Chaine& path) noexcept {
+    return LastSeparator(path) + 1;
 }
 
 Chaine ParentDirectory(const Chaine& path) {

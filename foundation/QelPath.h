@@ -12,7 +12,8 @@ namespace QelPath {
 
 bool IsSeparator(char c) noexcept;  // "\", "/" or ":"
 
-Chaine DirectoryPart(const Chaine& path);  // "C:\Data\File.qel" -> "C:\Data\"
+Chaine DirectoryPart(const Chaine& path);          // "C:\Data\File.qel" -> "C:\Data\"
+int DirectoryLength(const Chaine& path) noexcept;  // of DirectoryPart, without making it
 // A path as this platform's users read it: every "\" shown as "/".
 Chaine ForDisplay(const Chaine& path);
 Chaine ParentDirectory(
