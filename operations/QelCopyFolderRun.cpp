@@ -43,14 +43,21 @@ int LastPlatformError(unsigned fallback = ERROR_IO_DEVICE) {
     return static_cast<int>(code != 0 ? code : fallback);
 }
 
-// Fills a placeholder under its lock `held`, which is then released, or under a lock of its own
-// when none is held: 0 or the platform's error.
-unsigned CopyOntoPlaceholder(const Chaine& from, const Chaine& to, const std::shared_ptr<QelFile>& held) {
+// Fills a placeholder under its lock `held`, or under a lock of its own when none is held, from
+// the source's lock `source` when there is one (which keeps the source locked until its copy is
+// done); both are then released: 0 or the platform's error.
+unsigned CopyOntoPlaceholder(const Chaine& from, const Chaine& to, const std::shared_ptr<QelFile>& held,
+                             const std::shared_ptr<QelFile>& source) {
+    if (held && source) {
+        source->Close();  // the held placeholder's copy opens the source itself
+    }
     const bool copied = held ? QelFileSystem::CopyFileOntoPlaceholder(from, to, held.get())
-                             : QelFileSystem::CopyFileOntoOwnPlaceholder(from, to);
+                             : QelFileSystem::CopyFileOntoOwnPlaceholder(from, to, source.get());
     const unsigned code = copied ? 0u : static_cast<unsigned>(LastPlatformError());
-    if (held) {
-        held->Close();
+    for (const std::shared_ptr<QelFile>& lock : {held, source}) {
+        if (lock) {
+            lock->Close();
+        }
     }
     return code;
 }
@@ -492,8 +499,10 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
     // created again: a copy fills it, a move renames onto it while the source's lock still
     // keeps every other open away.
     const bool placeholder = !undo && created;
+    // A source that locking had to create (a name of the folder that is missing) goes as it is
+    // unlocked, and the write then fails as for any missing file.
     std::shared_ptr<QelFile> sourceLock;
-    if (placeholder && move) {
+    if (placeholder && !m_Created.Contains(from)) {
         sourceLock = TakeLock(from);
     } else {
         UnlockFile(from, nullptr);
@@ -527,14 +536,16 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
         }
     } else {
         if (placeholder && !move && m_workers != nullptr) {
-            m_workers->Submit(object, [from, to, held] { return CopyOntoPlaceholder(from, to, held); });
+            m_workers->Submit(object, [from, to, held, sourceLock] {
+                return CopyOntoPlaceholder(from, to, held, sourceLock);
+            });
             return true;  // TakeCopies ends it
         }
         int code = 0;
         if (placeholder && move) {
             code = MoveOntoPlaceholder(from, to, sourceLock, held);
         } else if (placeholder) {
-            code = static_cast<int>(CopyOntoPlaceholder(from, to, held));
+            code = static_cast<int>(CopyOntoPlaceholder(from, to, held, sourceLock));
         } else if (!(move ? SafeMoveFileEx(from, to, 3) != 0 : QelFileSystem::CopyFile(from, to, false))) {
             code = LastPlatformError();
         }

@@ -215,13 +215,18 @@ bool FillPlaceholder(int in, const struct stat& source, int out, const struct st
 }
 
 // CopyFileOntoPlaceholder through a writable open `out` of a held placeholder: filled in place,
-// emptied again on failure.
-bool FillHeld(const Chaine& from, int out, const struct stat& placeholder) {
+// emptied again on failure. `locked`, when not negative, is an open of the source that this
+// process locks, read in place of a new open.
+bool FillHeld(const Chaine& from, int out, const struct stat& placeholder, int locked = -1) {
     UniqueFd in;
     struct stat src {};
     std::string source;
-    if (!NativePath::CallOnNative(from, source,
-                                  [&](const std::string& native) { return OpenSource(native, in, src); })) {
+    if (locked >= 0) {
+        if (::fstat(locked, &src) != 0) {
+            return QelFailFromErrno(errno);
+        }
+    } else if (!NativePath::CallOnNative(
+                   from, source, [&](const std::string& native) { return OpenSource(native, in, src); })) {
         return false;
     }
     if (src.st_dev == placeholder.st_dev && src.st_ino == placeholder.st_ino) {
@@ -235,7 +240,7 @@ bool FillHeld(const Chaine& from, int out, const struct stat& placeholder) {
     lock.l_whence = SEEK_SET;
     while (::fcntl(out, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
     }
-    if (FillFrom(in.Get(), src, out, placeholder)) {
+    if (FillFrom(locked >= 0 ? locked : in.Get(), src, out, placeholder)) {
         return Succeed();
     }
     const unsigned error = QelGetLastError();
@@ -419,7 +424,7 @@ bool CopyOntoPlaceholderByName(const Chaine& from, const Chaine& to) {
 }
 
 // CopyFileOntoOwnPlaceholder once its steps have been let through the fault seam.
-bool CopyOntoOwnPlaceholder(const Chaine& from, const Chaine& to) {
+bool CopyOntoOwnPlaceholder(const Chaine& from, const Chaine& to, QelFile* source) {
     std::string target;
     UniqueFd out;
     NativePath::CallOnNative(to, target, [&](const std::string& native) {
@@ -433,10 +438,14 @@ bool CopyOntoOwnPlaceholder(const Chaine& from, const Chaine& to) {
         }
         struct stat placeholder {};
         if (IsEmptyPlaceholder(out.Get(), placeholder)) {
-            return FillHeld(from, out.Get(), placeholder);
+            return FillHeld(from, out.Get(), placeholder,
+                            source != nullptr && source->IsOpen() ? source->Descriptor() : -1);
         }
     }
     out.Reset();
+    if (source != nullptr) {
+        source->Close();  // the copy's own open of the source needs the lock gone
+    }
     return CopyOntoPlaceholderByName(from, to);
 }
 
@@ -465,12 +474,12 @@ bool CopyFileOntoPlaceholder(const Chaine& from, const Chaine& to, QelFile* held
     return CopyOntoPlaceholderByName(from, to);
 }
 
-bool CopyFileOntoOwnPlaceholder(const Chaine& from, const Chaine& to) {
+bool CopyFileOntoOwnPlaceholder(const Chaine& from, const Chaine& to, QelFile* source) {
     if (Faulted(QelFileFault::Step::Read, from) || Faulted(QelFileFault::Step::Write, to)) {
         return false;
     }
     QelOpenFileLimit::RaiseOnce();
-    return CopyOntoOwnPlaceholder(from, to);
+    return CopyOntoOwnPlaceholder(from, to, source);
 }
 
 bool CreatePlaceholder(const Chaine& path) {
@@ -514,10 +523,10 @@ bool MoveFileOntoPlaceholder(QelFile& lock, const Chaine& from, const Chaine& to
     if (err != EXDEV) {
         return QelFailFromErrnoAt(err, err == ENOENT ? source : target);
     }
-    // The copy's shared open of the source needs the lock gone.
+    const bool copied = !Faulted(QelFileFault::Step::Read, from) && !Faulted(QelFileFault::Step::Write, to) &&
+                        CopyOntoOwnPlaceholder(from, to, &lock);
     lock.Close();
-    if (Faulted(QelFileFault::Step::Read, from) || Faulted(QelFileFault::Step::Write, to) ||
-        !CopyOntoOwnPlaceholder(from, to)) {
+    if (!copied) {
         return false;
     }
     sourceLeft = true;

@@ -76,13 +76,15 @@ bool CreatePlaceholder(const Chaine& path);
 // the copy's time (32 when another open holds it), so that its name never changes; a failed copy
 // leaves it empty. A copy interrupted by a crash leaves it partly written under its name, for the
 // run's journal to remove. Where `to` is no longer an empty file of its own, as
-// CopyFileOntoPlaceholder without `held`.
-bool CopyFileOntoOwnPlaceholder(const Chaine& from, const Chaine& to);
+// CopyFileOntoPlaceholder without `held`. `source`, when open, is an open of `from` that locks
+// it (a copy run's lock): the copy reads through it rather than open `from` again, and it
+// stays open.
+bool CopyFileOntoOwnPlaceholder(const Chaine& from, const Chaine& to, QelFile* source = nullptr);
 
 // Moves the file `from` onto `to`, an empty placeholder of this process, which it replaces: one
 // rename. `lock`, an open that locks `from`, is closed once the file has moved, so that no other
-// open comes between the lock and the move. Across file systems `lock` is closed first and the
-// file copied into the placeholder (CopyFileOntoOwnPlaceholder), not flushed; `from` then stays,
+// open comes between the lock and the move. Across file systems the file is copied into the
+// placeholder through `lock` (CopyFileOntoOwnPlaceholder), not flushed; `from` then stays,
 // `sourceLeft` is set, and the caller deletes it once the destination is on the disk
 // (FlushFileSystem), so that a crash never finds the file whole in neither place. A failure
 // leaves `from` where it was and the placeholder empty.

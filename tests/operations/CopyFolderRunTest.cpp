@@ -145,16 +145,19 @@ TEST_F(RunTest, FolderWithoutCompanyRecordFailsWithFileNotFoundAndLeavesNoPlaceh
     const Chaine source = Folder("Acme", "Alpha", "qal", "");
     ASSERT_FALSE(fs::exists(Dir("Acme") / "Infos.btr"));
     const Tree before = Snapshot(Dir("Acme"));
-    EXPECT_FALSE(Run(source, NewDescriptor("Beta"), false));
-    EXPECT_EQ(m_copy.GetLastError(), 2);
-    const Chaine file = TestFolders::Slashes(m_copy.GetLastErrorFile());
-    const Chaine sourceDir = TestFolders::Slashes(m_temp.Family("Acme/"));
-    const Chaine destDir = TestFolders::Slashes(m_temp.Family("Beta/"));
-    EXPECT_TRUE(file.EqualsNoCase((sourceDir + "infos.btr/" + destDir + "infos.btr").View())) << file.c_str();
-    EXPECT_EQ(Snapshot(Dir("Acme")), before);
-    EXPECT_FALSE(fs::exists(Dir("Beta")));
-    ASSERT_EQ(m_user.Messages().size(), 1u);
-    EXPECT_NE(m_user.Messages()[0].text.Find("WinErr:\t2"), -1);
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        EXPECT_FALSE(Run(source, NewDescriptor("Beta"), move));
+        EXPECT_EQ(m_copy.GetLastError(), 2);
+        const Chaine file = TestFolders::Slashes(m_copy.GetLastErrorFile());
+        const Chaine sourceDir = TestFolders::Slashes(m_temp.Family("Acme/"));
+        const Chaine destDir = TestFolders::Slashes(m_temp.Family("Beta/"));
+        EXPECT_TRUE(file.EqualsNoCase((sourceDir + "infos.btr/" + destDir + "infos.btr").View())) << file.c_str();
+        EXPECT_EQ(Snapshot(Dir("Acme")), before);
+        EXPECT_FALSE(fs::exists(Dir("Beta")));
+        ASSERT_EQ(m_user.Messages().size(), move ? 2u : 1u);
+        EXPECT_NE(m_user.Messages().back().text.Find("WinErr:\t2"), -1);
+    }
 }
 
 // A user who cancels (and confirms) at the n-th pump whose status line starts with `prefix`.
