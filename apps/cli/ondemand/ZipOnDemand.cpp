@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <type_traits>
 
 #include "apps/cli/ondemand/OnDemandLibrary.h"
 
@@ -99,7 +100,13 @@ zip_int64_t zip_source_seek_compute_offset(zip_uint64_t offset, zip_uint64_t len
 }
 
 // A variable argument list cannot be passed on: the bitmap is computed here, as libzip does
-// (the commands' bits, up to a negative command).
+// (the commands' bits, up to a negative command). The list starts after an enumeration, which
+// is passed as the int it promotes to, as libzip itself assumes.
+static_assert(std::is_same_v<decltype(+zip_source_cmd_t{}), int>);
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 zip_int64_t zip_source_make_command_bitmap(zip_source_cmd_t first, ...) {
     zip_int64_t bitmap = ZIP_SOURCE_MAKE_COMMAND_BITMASK(first);
     va_list commands;
@@ -110,5 +117,8 @@ zip_int64_t zip_source_make_command_bitmap(zip_source_cmd_t first, ...) {
     va_end(commands);
     return bitmap;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // extern "C"
