@@ -5,13 +5,16 @@
 //   dictionary and a data file of 20 KB) against `cp -r` of it and `sync -f` of the copy: the
 //   tool's copy flushes the destination's file system at its commit, so the baseline does too.
 //
-// The files are few, so this measures what the tool costs around its work. Limit 2: the tool is a
-// C++ program that cannot start without libstdc++, ICU (names) and SQLite (the user's language
-// is in the settings database), about 2 ms more than `cp` where both take 2 to 3 ms; it reads the
-// language from that database (about 1 ms) and the copy writes and flushes its journal before it
-// starts and removes it after (about 1 ms); against a baseline of 5 to 6 ms that is 1.7 to 1.8.
-// What only some commands use (archives, the trash, keys) is loaded when first called and
-// counts only for them.
+// The files are few, so this measures what the tool costs around its work. Limit 2, from what
+// the tool cannot avoid on top of the baseline's 5 to 6 ms: it is a C++ program that cannot
+// start without libstdc++, ICU (names) and SQLite (the user's language is in the settings
+// database), about 2 ms more than `cp`; it reads the language from that database (about 1 ms);
+// and a copy that survives a crash flushes its journal and its directory before it starts, the
+// new descriptor at the commit and the directory once the journal is gone (five flushes of
+// about 0.4 ms on a disk), besides the flush of the file system that the baseline does too.
+// That is about 1.9. What
+// only some commands use (archives, the trash, keys) is loaded when first called and counts
+// only for them.
 //
 // Each run writes a new copy into an empty directory, with write-back settled outside the timing.
 //
