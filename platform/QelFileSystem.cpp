@@ -131,22 +131,6 @@ bool OpenSource(const std::string& from, UniqueFd& in, struct stat& source) {
 // CopyNative once its source is open as `in` (with the status `source`).
 bool CopyOpened(const UniqueFd& in, const struct stat& source, const std::string& to, bool failIfExists,
                 bool durable) {
-    struct stat target {};
-    const bool replaces = ::stat(to.c_str(), &target) == 0;
-    if (replaces) {
-        if (failIfExists) {
-            return QelFail(ERROR_FILE_EXISTS);
-        }
-        if (S_ISDIR(target.st_mode)) {
-            return QelFail(ERROR_ACCESS_DENIED);
-        }
-        if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
-            return QelFail(ERROR_SHARING_VIOLATION);  // a file cannot be copied onto itself
-        }
-        if (HeldExclusively(to)) {
-            return QelFail(ERROR_SHARING_VIOLATION);
-        }
-    }
     QelTemporaryFile temp(to, source.st_mode & 07777, true);
     if (temp.Fd() < 0) {
         return QelFailFromErrnoAt(temp.Error(), to);
@@ -158,9 +142,27 @@ bool CopyOpened(const UniqueFd& in, const struct stat& source, const std::string
     if (::futimens(temp.Fd(), times) != 0) {
         return QelFailFromErrno(errno);
     }
-    const auto durability =
-        durable || replaces ? QelTemporaryFile::Durability::Data : QelTemporaryFile::Durability::None;
-    if (const int err = temp.Commit(to, failIfExists, durability); err != 0) {
+    // A new target is the common case: the copy takes the name only where none is there, and a
+    // file it would replace is looked at only when there is one.
+    using Durability = QelTemporaryFile::Durability;
+    int err = temp.Commit(to, true, durable ? Durability::Data : Durability::None);
+    if (err == EEXIST && !failIfExists) {
+        struct stat target {};
+        if (::stat(to.c_str(), &target) == 0) {
+            if (S_ISDIR(target.st_mode)) {
+                return QelFail(ERROR_ACCESS_DENIED);
+            }
+            if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+                return QelFail(ERROR_SHARING_VIOLATION);  // a file cannot be copied onto itself
+            }
+            if (HeldExclusively(to)) {
+                return QelFail(ERROR_SHARING_VIOLATION);
+            }
+        }
+        // On the disk before it takes the name, so that a crash cannot lose the file it replaces.
+        err = temp.Commit(to, false, Durability::Data);
+    }
+    if (err != 0) {
         return QelFailFromErrno(err);
     }
     return Succeed();
