@@ -92,12 +92,16 @@ QelFoldersArray::~QelFoldersArray() = default;
 
 bool QelFoldersArray::LoadDicoVersion(const Chaine& path, std::uint32_t& version) {
     DDicoHandler dico;
-    if (dico.Load(path, DDicoHandler::kLoadVersion) == nullptr) {
-        version = 0;
-        return false;
-    }
-    version = dico.GetVersion();
-    return true;
+    const bool loaded = dico.Load(path, DDicoHandler::kLoadVersion) != nullptr;
+    version = loaded ? dico.GetVersion() : 0;
+    return loaded;
+}
+
+bool QelFoldersArray::ParseDicoVersion(std::string_view bytes, std::uint32_t& version) {
+    DDicoHandler dico;
+    const bool loaded = dico.Parse(bytes, DDicoHandler::kLoadVersion) != nullptr;
+    version = loaded ? dico.GetVersion() : 0;
+    return loaded;
 }
 
 unsigned QelFoldersArray::SetChange() const {

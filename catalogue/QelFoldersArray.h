@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "foundation/Chaine.h"
 
@@ -142,6 +143,8 @@ private:
     unsigned SetChange() const;
     // The version of the dictionary at path; false (version 0) when it cannot be read.
     static bool LoadDicoVersion(const Chaine& path, std::uint32_t& version);
+    // The same for a dictionary's bytes already read.
+    static bool ParseDicoVersion(std::string_view bytes, std::uint32_t& version);
 
     std::shared_ptr<CCatalogue> m_catalogue;
 };

@@ -461,8 +461,14 @@ bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chai
                 Chaine dir;
                 std::uint32_t version = 0;
                 if (folder.GetExerciceDirPath(shortName, dir, n) != 0) {
-                    QelPath::Combine(dir, dicoFileName);
-                    leftOut = !LoadDicoVersion(dir, version);
+                    // The view read the dictionary already when it listed the fiscal years.
+                    std::string bytes;
+                    if (folder.TakeViewDictionary(shortName, n, bytes)) {
+                        leftOut = !ParseDicoVersion(bytes, version);
+                    } else {
+                        QelPath::Combine(dir, dicoFileName);
+                        leftOut = !LoadDicoVersion(dir, version);
+                    }
                 } else {
                     leftOut = true;
                 }

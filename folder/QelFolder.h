@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "folder/eFolderParamSection.h"
@@ -73,6 +74,12 @@ public:
     // `dictionaryName`, when it is a plain "*.dic" file name (the application's dictionary),
     // is looked for first in a directory that must hold a dictionary to be a fiscal year: when
     // it is there, no search of the directory is needed.
+    class DescriptorView;
+    // While a DescriptorView made with a dictionary name lives: the bytes of that dictionary in
+    // fiscal year <prefix>.<n>, as the view read them when it found the fiscal year by them
+    // (handed over once). False when the view holds none: the caller reads the file itself.
+    bool TakeViewDictionary(const char* prefix, int n, std::string& bytes) const;
+
     class DescriptorView {
     public:
         explicit DescriptorView(const QelFolder& folder, const Chaine& dictionaryName = Chaine());

@@ -50,32 +50,49 @@ bool HasExerciceExtension(const Chaine& dirPath) {
     return !extension.IsEmpty() && DigitsValue(extension) >= 0;
 }
 
-// Whether the directory holds a "*.dic" file. `dictionaryName` (a plain "*.dic" name, or empty)
-// is looked at first: when it is there, the search would find it.
-bool HasDictionary(const Chaine& dirPath, const Chaine& dictionaryName = Chaine()) {
-    if (!dictionaryName.IsEmpty()) {
-        std::string native;
-        struct stat st {};
-        if (NativePath::CallOnNative(QelPath::Join(dirPath, dictionaryName), native,
-                                     [&st](const std::string& p) { return ::stat(p.c_str(), &st) == 0; })) {
-            return true;
-        }
-    }
+// Whether the directory holds a "*.dic" file.
+bool HasDictionary(const Chaine& dirPath) {
     QelDirectorySearch search;
     return search.FindFirst(QelPath::Join(dirPath, "*.dic"));
 }
 
-// Whether a directory's name and contents make it a fiscal year: a numeric extension and at
-// least one dictionary file.
-bool HoldsExercice(const Chaine& dirPath, const Chaine& dictionaryName = Chaine()) {
-    return HasExerciceExtension(dirPath) && HasDictionary(dirPath, dictionaryName);
+// The largest dictionary that a view reads while it finds a fiscal year by it.
+constexpr std::int64_t kDictionaryReadAhead = 1 << 20;
+
+// Whether the directory holds a "*.dic" file, for a view: `dictionaryName` (a plain "*.dic"
+// name, or empty) is looked at first; when it is there, the search would find it, and it is
+// read at once (into `read`) for its caller, who would read it next.
+bool HasDictionary(const Chaine& dirPath, const Chaine& dictionaryName, std::optional<std::string>& read) {
+    if (!dictionaryName.IsEmpty()) {
+        const Chaine path = QelPath::Join(dirPath, dictionaryName);
+        std::string bytes;
+        if (QelFileSystem::ReadWholeFile(path, bytes, kDictionaryReadAhead)) {
+            read = std::move(bytes);
+            return true;
+        }
+        // Held elsewhere, too large, no file: there all the same?
+        std::string native;
+        struct stat st {};
+        if (NativePath::CallOnNative(path, native,
+                                     [&st](const std::string& p) { return ::stat(p.c_str(), &st) == 0; })) {
+            return true;
+        }
+    }
+    return HasDictionary(dirPath);
 }
 
-// The names of the fiscal-year directories of folderDir named <prefix>.<something>, as the
-// search for "<prefix>.*" finds them (Windows-1252, ignoring case). A directory is told by the
-// type the listing gives, looked at only where the file system leaves it open or for a link.
-std::vector<Chaine> ExercicesIn(const Chaine& folderDir, const char* prefix, const Chaine& dictionaryName) {
-    std::vector<Chaine> names;
+// Whether a directory's name and contents make it a fiscal year: a numeric extension and at
+// least one dictionary file.
+bool HoldsExercice(const Chaine& dirPath) {
+    return HasExerciceExtension(dirPath) && HasDictionary(dirPath);
+}
+
+// The fiscal-year directories of folderDir named <prefix>.<something>, as the search for
+// "<prefix>.*" finds them (Windows-1252, ignoring case). A directory is told by the type the
+// listing gives, looked at only where the file system leaves it open or for a link.
+std::vector<QelViewExercice> ExercicesIn(const Chaine& folderDir, const char* prefix,
+                                         const Chaine& dictionaryName) {
+    std::vector<QelViewExercice> found;
     const std::string pattern = std::string(Chaine::ViewOf(prefix)) + ".*";
     std::optional<QelDirectoryReader> reader;
     std::string native;
@@ -84,7 +101,7 @@ std::vector<Chaine> ExercicesIn(const Chaine& folderDir, const char* prefix, con
                                       reader.emplace(p);
                                       return reader->IsOpen();
                                   })) {
-        return names;
+        return found;
     }
     QelDirectoryReader::Entry entry;
     while (reader->Next(entry)) {
@@ -97,15 +114,36 @@ std::vector<Chaine> ExercicesIn(const Chaine& folderDir, const char* prefix, con
             struct stat st {};
             directory = ::fstatat(reader->Fd(), entry.name.data(), &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
-        if (directory && HoldsExercice(QelPath::Join(folderDir, Chaine(name)), dictionaryName)) {
-            names.emplace_back(name);
+        QelViewExercice exercice{Chaine(name), std::nullopt};
+        const Chaine path = QelPath::Join(folderDir, exercice.name);
+        if (directory && HasExerciceExtension(path) &&
+            HasDictionary(path, dictionaryName, exercice.dictionary)) {
+            found.push_back(std::move(exercice));
         }
     }
-    return names;
+    return found;
+}
+
+// The view's listing of <prefix>.*, made when missing; the folders' lock must be held.
+std::vector<QelViewExercice>& ViewExercices(QelViewExercices& lists, const char* prefix,
+                                            const Chaine& folderDir, const Chaine& dictionaryName) {
+    const std::string_view wanted = Chaine::ViewOf(prefix);
+    for (auto& [listed, exercices] : lists) {
+        if (listed.View() == wanted) {
+            return exercices;
+        }
+    }
+    lists.emplace_back(Chaine(wanted), ExercicesIn(folderDir, prefix, dictionaryName));
+    return lists.back().second;
 }
 
 Chaine ExerciceKey(int n) {
     return Chaine::FromInt(n);
+}
+
+// <prefix>.<n>, n < 0 taken as 0.
+Chaine ExerciceDirName(const char* prefix, int n) {
+    return Chaine(Chaine::ViewOf(prefix)) + "." + ExerciceKey(n < 0 ? 0 : n);
 }
 
 }  // namespace
@@ -127,32 +165,52 @@ int QelFolder::GetExerciceByDir(const Chaine& dirPath) {
 }
 
 std::vector<Chaine> QelFolder::ExerciceNames(const char* prefix, const Chaine& folderDir) const {
+    std::vector<Chaine> names;
+    const auto keep = [&names](const std::vector<QelViewExercice>& found) {
+        for (const QelViewExercice& exercice : found) {
+            names.push_back(exercice.name);
+        }
+    };
     // Without a view no lock is needed: a view belongs to the thread that made it.
     if (m_view == nullptr) {
-        return ExercicesIn(folderDir, prefix, Chaine());
+        keep(ExercicesIn(folderDir, prefix, Chaine()));
+        return names;
     }
     const QelScopedLock lock(m_csQelFolder);
-    const std::string_view wanted = Chaine::ViewOf(prefix);
-    for (const auto& [listed, names] : m_view->exercices) {
-        if (listed.View() == wanted) {
-            return names;
-        }
-    }
-    std::vector<Chaine> names = ExercicesIn(folderDir, prefix, m_view->dictionaryName);
-    m_view->exercices.emplace_back(Chaine(wanted), names);
+    keep(ViewExercices(m_view->exercices, prefix, folderDir, m_view->dictionaryName));
     return names;
 }
 
 bool QelFolder::IsExerciceDir(const Chaine& folderDir, const Chaine& name) const {
     if (m_view != nullptr) {
         const QelScopedLock lock(m_csQelFolder);
-        for (const auto& [listed, names] : m_view->exercices) {
-            if (std::find(names.begin(), names.end(), name) != names.end()) {
-                return true;
+        for (const auto& [listed, exercices] : m_view->exercices) {
+            for (const QelViewExercice& exercice : exercices) {
+                if (exercice.name == name) {
+                    return true;
+                }
             }
         }
     }
     return IsExercice(folderDir + name) != 0;
+}
+
+bool QelFolder::TakeViewDictionary(const char* prefix, int n, std::string& bytes) const {
+    if (m_view == nullptr) {
+        return false;
+    }
+    const QelScopedLock lock(m_csQelFolder);
+    const Chaine name = ExerciceDirName(prefix, n);
+    for (auto& [listed, exercices] : m_view->exercices) {
+        for (QelViewExercice& exercice : exercices) {
+            if (exercice.name == name && exercice.dictionary) {
+                bytes = std::move(*exercice.dictionary);
+                exercice.dictionary.reset();
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int QelFolder::GetExercicesCount(const char* prefix) const {
@@ -184,7 +242,7 @@ int QelFolder::GetExerciceDirPath(const char* prefix, Chaine& out, int n) const 
     if (GetFolderDirPath(folderDir) == 0) {
         return 0;
     }
-    const Chaine name = Chaine(Chaine::ViewOf(prefix)) + "." + ExerciceKey(n < 0 ? 0 : n);
+    const Chaine name = ExerciceDirName(prefix, n);
     out = folderDir + name;
     return IsExerciceDir(folderDir, name) ? 1 : 0;
 }

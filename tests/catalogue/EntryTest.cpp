@@ -7,6 +7,7 @@
 #include "folder/QelFolder.h"
 #include "foundation/QelPath.h"
 #include "outside/qeltools/QelCancellableThread.h"
+#include "platform/QelFile.h"
 #include "tests/catalogue/CatalogueFixture.h"
 
 namespace {
@@ -239,11 +240,19 @@ TEST_F(EntryTest, AFiscalYearWithoutReadableDictionaryIsLeftOut) {
     QelFoldersArray catalogue(Apps(), true, "Alpha.dic");
     FolderSpec layout;
     // Fiscal year 2 counts (it has a dictionary) but not the one the catalogue compares.
-    layout.exercices = {{0}, ExerciceSpec(2).WithDictionary("Other.dic"), {7}};
+    layout.exercices = {{0}, ExerciceSpec(2).WithDictionary("Other.dic"), {3}, {5}, {7}};
     Entry* entry = Folder(catalogue, "Acme", layout);
+    // 3: a damaged dictionary; 5: one held exclusively elsewhere while the pass reads.
+    m_temp.Write("folders/Acme/Alpha.3/Alpha.dic", "not a dictionary");
+    QelFile held;
+    ASSERT_TRUE(held.Open(Data("folders/Acme/Alpha.5/Alpha.dic"), QelFile::GenericRead, QelFile::ShareNone,
+                          QelFile::Disposition::OpenExisting));
     entry->UpdateFromDisk(false);
     EXPECT_EQ(entry->Exercices(), (PUniqueT<int>{0, 7}));
     EXPECT_TRUE(entry->IsValid(Entry::ValidExerciceNames | Entry::ValidExerciceDicoVersions));
+    held.Close();
+    entry->UpdateFromDisk(false);
+    EXPECT_EQ(entry->Exercices(), (PUniqueT<int>{0, 5, 7}));
 }
 
 TEST_F(EntryTest, FiscalYearsUpToTheScanLimit) {
