@@ -72,20 +72,36 @@ bool RealPath(const std::string& path, std::string& real) {
     return true;
 }
 
+// The first `count` components of a native path, as a path.
+std::string Prefix(const std::vector<std::string>& parts, bool absolute, std::size_t count) {
+    std::string prefix = absolute ? "/" : ".";
+    for (std::size_t i = 0; i < count; ++i) {
+        prefix += (i == 0 && absolute) ? "" : "/";
+        prefix += parts[i];
+    }
+    return prefix;
+}
+
 // The real path of the deepest directory (or file) that exists among the first components of
 // the path, as components; `existing` gets how many of the path's components it stands for.
 std::vector<std::string> ExistingBase(const Chaine& path, std::size_t& existing) {
+    // A path that is there as written is what ToNative would give: its real path answers
+    // without ToNative's own look at it.
+    {
+        const std::string written = NativePath::AsWritten(path);
+        const std::vector<std::string> parts = Split(written, "/");
+        std::string real;
+        if (!written.empty() && RealPath(Prefix(parts, written.front() == '/', parts.size()), real)) {
+            existing = parts.size();
+            return Split(real, "/");
+        }
+    }
     const std::string native = NativePath::ToNative(path);
     const bool absolute = native.front() == '/';
     const std::vector<std::string> parts = Split(native, "/");
     for (existing = parts.size();; --existing) {
-        std::string prefix = absolute ? "/" : ".";
-        for (std::size_t i = 0; i < existing; ++i) {
-            prefix += (i == 0 && absolute) ? "" : "/";
-            prefix += parts[i];
-        }
         std::string real;
-        if (RealPath(prefix, real)) {
+        if (RealPath(Prefix(parts, absolute, existing), real)) {
             return Split(real, "/");
         }
         if (existing == 0) {
