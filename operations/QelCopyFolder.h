@@ -153,11 +153,11 @@ protected:
     // across file systems copied deleted.
     bool RemoveSourcesLeft(QelJobDelegate* dialog);
     // Ends the copies the workers finished until at most `leave` are pending, pumping the
-    // window at `position` while it waits; each one done joins `processed`. False when the run
-    // had already failed (`ok` false), a copy failed or the user cancelled: the copies not
-    // started are then dropped and all those under way are waited for.
+    // window (at the objects done) while it waits; each one done joins `processed`. False when
+    // the run had already failed (`ok` false), a copy failed or the user cancelled: the copies
+    // not started are then dropped and all those under way are waited for.
     bool TakeCopies(QelCopyWorkers& workers, FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& processed,
-                    QelJobDelegate* dialog, int position, int leave, bool ok);
+                    QelJobDelegate* dialog, int leave, bool ok);
     // Adds the source descriptor's sections (but "General") to an existing destination
     // descriptor: only those it lacks, unless the overwrite flag is set.
     bool CopyExxContents(const Chaine& source, const Chaine& dest, QelJobDelegate* dialog);

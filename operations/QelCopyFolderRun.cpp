@@ -37,6 +37,8 @@ constexpr unsigned kUndoFailedText = 64451;
 constexpr long kOpenFileReserve = 64;
 // How long the window may wait for a copy to end before it is pumped.
 constexpr std::chrono::milliseconds kPumpInterval(50);
+// How many copies may wait for the workers before the run waits for half of them.
+constexpr int kCopiesAhead = 64;
 
 int LastPlatformError(unsigned fallback = ERROR_IO_DEVICE) {
     const unsigned code = QelGetLastError();
@@ -213,18 +215,19 @@ bool QelCopyFolder::LockAll(bool move, RunLists& run, QelJobDelegate* dialog) {
 }
 
 bool QelCopyFolder::ProcessAll(bool move, RunLists& run, QelJobDelegate* dialog) {
-    // Copies onto placeholders go to the workers, a few at a time ahead of the progress;
-    // moves rename and are done here.
+    // Copies onto placeholders go to the workers, which may be a few dozen behind: the results
+    // in are taken at each object, and the run waits only when too many are pending (then for
+    // half of them, so that it is not woken for each one). The bar shows the objects done.
+    // Moves rename and are done here.
     const int count = run.objects.GetSize();
     QelCopyWorkers workers;
     m_workers = move ? nullptr : &workers;
-    const int ahead = 2 * workers.Threads();
     const Chaine label = Chaine::Load(move ? kMoving : kCopying);
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         const Chaine& object = std::as_const(run.objects)[i];
         const long submitted = workers.Submitted();
-        if (dialog != nullptr && !dialog->Progress(i, label + object)) {
+        if (dialog != nullptr && !dialog->Progress(run.processed.GetSize(), label + object)) {
             ok = false;
         } else if (!ProcessObject(move, object, run.names, dialog, false)) {
             ok = false;
@@ -232,10 +235,12 @@ bool QelCopyFolder::ProcessAll(bool move, RunLists& run, QelJobDelegate* dialog)
             run.processed.Add(object);  // done here
         }
         if (ok) {
-            ok = TakeCopies(workers, run.names, run.processed, dialog, i, ahead, true);
+            const int leave =
+                workers.Pending() > kCopiesAhead ? kCopiesAhead / 2 : workers.Pending() - workers.Ready();
+            ok = TakeCopies(workers, run.names, run.processed, dialog, leave, true);
         }
     }
-    ok = TakeCopies(workers, run.names, run.processed, dialog, count, 0, ok);
+    ok = TakeCopies(workers, run.names, run.processed, dialog, 0, ok);
     m_workers = nullptr;
     if (ok && dialog != nullptr && !dialog->Progress(count, Chaine())) {
         ok = false;
@@ -615,15 +620,14 @@ bool QelCopyFolder::EndWrite(const Chaine& from, const Chaine& to, bool placehol
 }
 
 bool QelCopyFolder::TakeCopies(QelCopyWorkers& workers, FDictionnaryNoCase<Chaine>& names,
-                               PTableau<Chaine>& processed, QelJobDelegate* dialog, int position, int leave,
-                               bool ok) {
+                               PTableau<Chaine>& processed, QelJobDelegate* dialog, int leave, bool ok) {
     if (!ok) {
         workers.Cancel();
     }
     while (workers.Pending() > (ok ? leave : 0)) {
         const std::optional<QelCopyWorkers::Result> done = workers.Next(kPumpInterval);
         if (!done) {
-            if (ok && dialog != nullptr && !dialog->Progress(position, Chaine())) {
+            if (ok && dialog != nullptr && !dialog->Progress(processed.GetSize(), Chaine())) {
                 ok = false;
                 workers.Cancel();
             }

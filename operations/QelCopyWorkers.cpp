@@ -58,6 +58,11 @@ std::optional<QelCopyWorkers::Result> QelCopyWorkers::Next(std::chrono::millisec
     return result;
 }
 
+int QelCopyWorkers::Ready() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_results.size());
+}
+
 void QelCopyWorkers::Cancel() {
     const std::lock_guard<std::mutex> lock(m_mutex);
     for (Queued& queued : m_queue) {

@@ -55,6 +55,8 @@ public:
     long Submitted() const noexcept { return m_submitted; }
     // Submitted copies whose result Next has not given yet.
     int Pending() const noexcept { return m_pending; }
+    // The results that Next gives now without waiting.
+    int Ready();
 
     // The next result, waiting up to `timeout` for one; nullopt when none came in that time
     // (or nothing is pending).
