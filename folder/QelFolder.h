@@ -73,7 +73,8 @@ public:
     //
     // `dictionaryName`, when it is a plain "*.dic" file name (the application's dictionary),
     // is looked for first in a directory that must hold a dictionary to be a fiscal year: when
-    // it is there, no search of the directory is needed.
+    // it is there, no search of the directory is needed, and what it holds is read at once for
+    // the caller, who reads it next (TakeViewDictionary).
     class DescriptorView;
     // While a DescriptorView made with a dictionary name lives: the bytes of that dictionary in
     // fiscal year <prefix>.<n>, as the view read them when it found the fiscal year by them
