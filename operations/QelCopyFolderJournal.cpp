@@ -28,7 +28,7 @@ Chaine QelCopyFolderJournal::AsideName(const Chaine& path) const {
 bool QelCopyFolderJournal::Begin(const Chaine& destDescriptor, const Chaine& exercice0Dir) {
     m_descriptor = destDescriptor;
     m_runId = NewRunId();
-    m_written.RemoveAll();
+    m_written.clear();
     m_descriptorBytes.clear();
     m_hadExercice0 = !exercice0Dir.IsEmpty() && QelPath::DirectoryExists(exercice0Dir);
     m_hadDescriptor = QelPath::FileExists(destDescriptor);
@@ -38,20 +38,23 @@ bool QelCopyFolderJournal::Begin(const Chaine& destDescriptor, const Chaine& exe
 
 bool QelCopyFolderJournal::BeforeWrite(const Chaine& dest, bool created) {
     if (created || !QelPath::FileExists(dest)) {
-        m_written.Set(dest, Chaine());
+        m_written.insert_or_assign(dest, Chaine());
         return true;
     }
     const Chaine aside = AsideName(dest);
     if (!QelFileSystem::MoveFileEx(dest, aside, 0)) {
         return false;
     }
-    m_written.Set(dest, aside);
+    m_written.insert_or_assign(dest, aside);
     return true;
 }
 
 bool QelCopyFolderJournal::Restore(const Chaine& dest) {
-    const Chaine aside = m_written.Get(dest);
-    m_written.Remove(dest);
+    const auto found = m_written.find(dest);
+    const Chaine aside = found != m_written.end() ? found->second : Chaine();
+    if (found != m_written.end()) {
+        m_written.erase(found);
+    }
     return aside.IsEmpty() ||
            QelFileSystem::MoveFileEx(aside, dest, QelFileSystem::MOVEFILE_REPLACE_EXISTING);
 }
@@ -74,5 +77,5 @@ void QelCopyFolderJournal::Commit() {
             QelFileSystem::DeleteFile(entry.second);
         }
     }
-    m_written.RemoveAll();
+    m_written.clear();
 }

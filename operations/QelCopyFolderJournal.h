@@ -6,10 +6,10 @@
 // the new key rewrite in place) is kept as bytes and written back. A run that succeeds deletes
 // what it kept aside. The same is kept on disk for a run whose process dies (Durable).
 
+#include <map>
 #include <string>
 
 #include "foundation/Chaine.h"
-#include "foundation/FDictionnary.h"
 #include "platform/QelCopyFolderRecovery.h"
 
 class QelCopyFolderJournal {
@@ -23,7 +23,7 @@ public:
     // aside first. False, with the platform's last error, when that fails.
     bool BeforeWrite(const Chaine& dest, bool created);
     // Whether the run put a file at `dest` (and so may take it away again).
-    bool Wrote(const Chaine& dest) const { return m_written.Contains(dest); }
+    bool Wrote(const Chaine& dest) const { return m_written.contains(dest); }
     // The undo has taken the run's file away from `dest`: the file that was there comes back.
     // False, with the platform's last error, when it cannot.
     bool Restore(const Chaine& dest);
@@ -55,6 +55,7 @@ private:
     bool m_hadDescriptor = false;
     bool m_hadExercice0 = false;
     std::string m_descriptorBytes;
-    // Destination path -> the path its earlier file was renamed to (empty: none was there).
-    FDictionnary<Chaine> m_written;
+    // Destination path -> the path its earlier file was renamed to (empty: none was there);
+    // noted for every file of a run, in any order.
+    std::map<Chaine, Chaine> m_written;
 };
