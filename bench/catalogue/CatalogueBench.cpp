@@ -2,8 +2,9 @@
 //
 // - a refresh pass (discovery, then every entry read from disk) over 100, 1,000 and 10,000
 //   folders of 3 fiscal years each, against listing the folders directory once and, for each
-//   folder, reading its descriptor and company record once and listing its directory once with
-//   plain system calls (limit 2, and linear);
+//   folder, reading its descriptor and company record once, listing its directory once and
+//   reading each fiscal year's dictionary once (an entry loads them at every update) with plain
+//   system calls (limit 2, and linear);
 // - ChangesFrom on 100, 1,000 and 10,000 entries with no change and with one change, against a
 //   lock-free loop over as many entry-sized objects that picks those changed (limit 3, linear);
 // - the memory of one entry, and what a catalogue of 10,000 folders adds to the peak resident
@@ -152,6 +153,11 @@ bool ReadEachOnce(int count) {
         ::close(fd);
         if (read != 1536 || CountEntries(dir) < 5) {
             return false;
+        }
+        for (int exercice = 0; exercice < 3; ++exercice) {
+            if (!ReadFile(dir + "/Alpha." + std::to_string(exercice) + "/Alpha.dic", buffer, sizeof buffer)) {
+                return false;
+            }
         }
     }
     return true;
@@ -312,7 +318,7 @@ int main(int argc, char** argv) {
     PairedBench bench;
     for (const int n : kSizes) {
         bench.Add({.what = "refresh pass, " + PairedBench::Thousands(n) + " folders",
-                   .baselineName = "each descriptor, record, listing read once",
+                   .baselineName = "each descriptor, record, listing, dictionary read once",
                    .library = {[n] { return RefreshPass(n); }, [n] { UseFolders(n); }},
                    .baseline = {[n] { return ReadEachOnce(n); }},
                    .limit = 2.0,
