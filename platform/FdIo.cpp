@@ -1,5 +1,6 @@
 #include "platform/FdIo.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,18 @@ long long Repeat(std::size_t size, Step step) {
     return static_cast<long long>(done);
 }
 
+// Clears O_NONBLOCK, which a descriptor of a regular file may keep (opens never wait) and
+// which Linux ignores for such reads; true when it was set, so that a read that met EAGAIN on a
+// file system that honours it is worth repeating. errno is kept.
+bool MadeBlocking(int fd) {
+    const int err = errno;
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool made =
+        flags >= 0 && (flags & O_NONBLOCK) != 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    errno = err;
+    return made;
+}
+
 off_t At(std::int64_t offset, std::size_t done) {
     return static_cast<off_t>(offset) + static_cast<off_t>(done);
 }
@@ -40,8 +53,13 @@ off_t At(std::int64_t offset, std::size_t done) {
 long long ReadFully(int fd, void* buffer, std::size_t size, std::int64_t offset) {
     auto* out = static_cast<char*>(buffer);
     return Repeat(size, [&](std::size_t done) {
-        return offset < 0 ? ::read(fd, out + done, size - done)
-                          : ::pread(fd, out + done, size - done, At(offset, done));
+        for (;;) {
+            const ssize_t n = offset < 0 ? ::read(fd, out + done, size - done)
+                                         : ::pread(fd, out + done, size - done, At(offset, done));
+            if (n >= 0 || errno != EAGAIN || !MadeBlocking(fd)) {
+                return n;
+            }
+        }
     });
 }
 

@@ -9,7 +9,8 @@
 namespace FdIo {
 
 // At the current position when offset is negative, else at offset (the position unchanged).
-// The number of bytes read (fewer only at the end of the file), -1 on failure.
+// The number of bytes read (fewer only at the end of the file), -1 on failure. A non-blocking
+// descriptor that has nothing to give (EAGAIN) is made blocking and read again.
 long long ReadFully(int fd, void* buffer, std::size_t size, std::int64_t offset = -1);
 // All `size` bytes, or false.
 bool WriteFully(int fd, const void* buffer, std::size_t size, std::int64_t offset = -1);

@@ -54,7 +54,8 @@ public:
     // Opens an existing file for reading only and takes no share-mode lock: for a brief read,
     // closed at once, that orders itself with the file's writers by a lock of its own, and that
     // the share modes of other opens neither refuse nor see. The other rules of Open hold; the
-    // descriptor stays non-blocking, which reads of a regular file ignore.
+    // descriptor stays non-blocking, which reads of a regular file ignore (a read that meets
+    // EAGAIN all the same makes it blocking and reads again).
     bool OpenForBriefRead(const Chaine& path);
     // Opens an existing file by its on-disk name (UTF-8, "/"), as found by a directory listing,
     // with the same share-mode, fault-seam and special-file rules; for files whose names the

@@ -674,10 +674,14 @@ bool FlushFileSystem(const Chaine& path) {
 
 bool ReadWholeFile(const Chaine& path, std::string& bytes, std::int64_t maxBytes) {
     bytes.clear();
+    // The share modes of an open sharing reads and writes, in one call: an exclusive holder
+    // refuses the read, and the shared lock taken to tell keeps one from starting until Close.
     QelFile file;
-    if (!file.Open(path, QelFile::GenericRead, QelFile::ShareRead | QelFile::ShareWrite,
-                   QelFile::Disposition::OpenExisting)) {
+    if (!file.OpenForBriefRead(path)) {
         return false;
+    }
+    if (file.HeldExclusivelyByAnother()) {
+        return QelFail(ERROR_SHARING_VIOLATION);
     }
     const std::int64_t size = file.SizeWhenOpened();
     if (size > maxBytes) {

@@ -111,8 +111,9 @@ bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags);
 // exclusively by another open gives 32.
 bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& keepPermissionsOf = Chaine());
 
-// The whole contents of a file into `bytes`. A file larger than maxBytes is refused
-// (ERROR_NOT_ENOUGH_MEMORY) and `bytes` is left empty.
+// The whole contents of a file into `bytes`, read at once. A file larger than maxBytes is
+// refused (ERROR_NOT_ENOUGH_MEMORY) and `bytes` is left empty; one held exclusively by another
+// open gives 32, as an open sharing reads and writes would.
 bool ReadWholeFile(const Chaine& path, std::string& bytes, std::int64_t maxBytes = std::int64_t{1} << 30);
 
 }  // namespace QelFileSystem
