@@ -261,6 +261,9 @@ bool QelCopyFolder::GiveNewIdentity(const RunLists& run, std::optional<NativePat
     UnlockFile(destDescriptor, nullptr);
     QelSetLastError(0);
     bool ok = true;
+    // The commit flushes the destination's file system, and the journal puts the descriptor
+    // back after a crash before it: the identity need not be flushed on its own.
+    const QelFileSystem::FlushLater flushLater;
     if (!m_DestFolder.Create(run.destShort, m_DestFolder.GetMajorVersion(), m_DestFolder.GetMinorVersion(), 0,
                              m_DestFolder.GetCountry(false))) {
         SetLastError(LastPlatformError(ERROR_CANNOT_MAKE), destDescriptor, dialog);

@@ -624,6 +624,18 @@ bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
     return Succeed();
 }
 
+namespace {
+thread_local int t_flushLater = 0;
+}  // namespace
+
+FlushLater::FlushLater() {
+    ++t_flushLater;
+}
+
+FlushLater::~FlushLater() {
+    --t_flushLater;
+}
+
 bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& keepPermissionsOf) {
     if (Faulted(QelFileFault::Step::Write, path)) {
         return false;
@@ -654,7 +666,9 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
     if (!FdIo::WriteFully(temp.Fd(), bytes.data(), bytes.size())) {
         return false;
     }
-    if (const int err = temp.Commit(target, false, QelTemporaryFile::Durability::DataAndName); err != 0) {
+    const QelTemporaryFile::Durability durability =
+        t_flushLater > 0 ? QelTemporaryFile::Durability::None : QelTemporaryFile::Durability::DataAndName;
+    if (const int err = temp.Commit(target, false, durability); err != 0) {
         return QelFailFromErrno(err);
     }
     return Succeed();

@@ -108,8 +108,21 @@ bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags);
 // directory, are flushed, and the file is renamed over the target and the directory flushed.
 // The new file takes the permissions of `keepPermissionsOf` when that names an existing file,
 // else those of the target when it exists, else 0666 less the umask. A target held
-// exclusively by another open gives 32.
+// exclusively by another open gives 32. Under a FlushLater of this thread the target is still
+// replaced whole, but neither the file nor its directory is flushed.
 bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& keepPermissionsOf = Chaine());
+
+// While one lives, WriteFileAtomic on this thread leaves its flushes to the caller, who flushes
+// the file system (FlushFileSystem) before anything relies on the new contents, and whose
+// journal puts back what a crash before that flush left: a copy run writing the new folder's
+// identity ahead of its commit. Nested scopes are allowed; other threads are not concerned.
+class FlushLater {
+public:
+    FlushLater();
+    ~FlushLater();
+    FlushLater(const FlushLater&) = delete;
+    FlushLater& operator=(const FlushLater&) = delete;
+};
 
 // The whole contents of a file into `bytes`, read at once. A file larger than maxBytes is
 // refused (ERROR_NOT_ENOUGH_MEMORY) and `bytes` is left empty; one held exclusively by another
