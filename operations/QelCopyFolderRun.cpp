@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -39,6 +40,8 @@ constexpr long kOpenFileReserve = 64;
 constexpr std::chrono::milliseconds kPumpInterval(50);
 // How many copies may wait for the workers before the run waits for half of them.
 constexpr int kCopiesAhead = 64;
+// Up to how many objects a run copies on its own thread.
+constexpr int kCopiedHere = 8;
 
 int LastPlatformError(unsigned fallback = ERROR_IO_DEVICE) {
     const unsigned code = QelGetLastError();
@@ -219,9 +222,10 @@ bool QelCopyFolder::ProcessAll(bool move, RunLists& run, QelJobDelegate* dialog)
     // in are taken at each object, and the run waits only when too many are pending (then for
     // half of them, so that it is not woken for each one). The bar shows the objects done.
     // Moves rename and are done here.
+    // A small run is copied here: starting the threads would cost more than they save.
     const int count = run.objects.GetSize();
-    QelCopyWorkers workers;
-    m_workers = move ? nullptr : &workers;
+    QelCopyWorkers workers(std::min(count, QelCopyWorkers::DefaultThreads()));
+    m_workers = move || count <= kCopiedHere ? nullptr : &workers;
     const Chaine label = Chaine::Load(move ? kMoving : kCopying);
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
@@ -477,13 +481,16 @@ void QelCopyFolder::UndoDestination() {
 bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryNoCase<Chaine>& names,
                                   QelJobDelegate* dialog, bool undo) {
     const Chaine dest = GetDestPathName(object, names);
-    if (!QelPath::FileExists(undo && move ? dest : object)) {
+    const bool created = m_Created.Contains(dest);
+    // A copy onto the run's own placeholder from a source it holds open needs no look at either
+    // path: the copy reads the source through that open and checks the placeholder itself.
+    const bool ownCopy = !undo && !move && created && IsLocked(object) && !m_Created.Contains(object);
+    if (!ownCopy && !QelPath::FileExists(undo && move ? dest : object)) {
         return true;  // directories were made by locking; vanished files are skipped
     }
     if (undo && !m_journal->Wrote(dest)) {
         return true;  // the destination kept its own file (or had it merged): it stays
     }
-    const bool created = m_Created.Contains(dest);
     if (!m_bOverwrite && !undo && !created) {
         // The destination existed before the run.
         // The destination descriptor first: its extension may well be "qel" too.
@@ -497,7 +504,7 @@ bool QelCopyFolder::ProcessObject(bool move, const Chaine& object, FDictionnaryN
         SetLastError(static_cast<int>(ERROR_ALREADY_EXISTS), dest, dialog);
         return false;
     }
-    if (!QelPath::FileExists(dest)) {
+    if (!ownCopy && !QelPath::FileExists(dest)) {
         SetLastError(static_cast<int>(ERROR_INVALID_NAME), dest, dialog);
         return false;
     }

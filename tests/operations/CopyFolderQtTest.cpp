@@ -39,6 +39,7 @@ struct Seen {
     int largeFontLabels = 0;
     int iconLabels = 0;
     int progress = -1;
+    int maximum = 0;
     bool saved = false;
 };
 
@@ -54,7 +55,8 @@ TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
 
     Seen seen;
     // The new identity is written into the destination descriptor on this thread while the
-    // window still shows the run (the file copies are the workers').
+    // window still shows the run, its bar full. A folder this small is copied on this thread
+    // too: the copy of the descriptor, made before the bar moves, is let by.
     const std::thread::id thread = std::this_thread::get_id();
     QelFileFault::Set([&](QelFileFault::Step step, const Chaine& path) -> unsigned {
         if (step != QelFileFault::Step::Write || std::this_thread::get_id() != thread ||
@@ -62,7 +64,8 @@ TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
             return 0;
         }
         QDialog* dialog = ShownDialog();
-        if (dialog == nullptr) {
+        auto* bar = dialog != nullptr ? dialog->findChild<QProgressBar*>() : nullptr;
+        if (bar == nullptr || bar->value() <= bar->minimum()) {
             return 0;
         }
         seen.shown = true;
@@ -75,9 +78,8 @@ TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
         for (auto* edit : dialog->findChildren<QLineEdit*>()) {
             seen.sourcePath = seen.sourcePath.isEmpty() ? edit->text() : seen.sourcePath;
         }
-        if (auto* bar = dialog->findChild<QProgressBar*>()) {
-            seen.progress = bar->value();
-        }
+        seen.progress = bar->value();
+        seen.maximum = bar->maximum();
         seen.saved = dialog->grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/28020-copy.png"), "PNG");
         return 0;
     });
@@ -92,7 +94,7 @@ TEST(CopyFolderQt, ProgressWindowShowsBothSidesWhileTheCopyRuns) {
     EXPECT_EQ(seen.title.toStdString(), Chaine::Load(64409).ToUtf8());
     EXPECT_EQ(seen.sourcePath.toStdString(), QelPath::ForDisplay(source).ToUtf8());  // "/" only
     EXPECT_EQ(seen.largeFontLabels, 2);                                              // the two company names
-    EXPECT_GT(seen.progress, 0);
+    EXPECT_EQ(seen.progress, seen.maximum);  // every object done before the identity
     EXPECT_TRUE(seen.saved);
     EXPECT_EQ(ShownDialog(), nullptr);  // destroyed with the run
 }
