@@ -9,12 +9,11 @@
 // the tool cannot avoid on top of the baseline's 5 to 6 ms: it is a C++ program that cannot
 // start without libstdc++, ICU (names) and SQLite (the user's language is in the settings
 // database), about 2 ms more than `cp`; it reads the language from that database (about 1 ms);
-// and a copy that survives a crash flushes its journal and its directory before it starts, the
-// new descriptor at the commit and the directory once the journal is gone (five flushes of
-// about 0.4 ms on a disk), besides the flush of the file system that the baseline does too.
-// That is about 1.9. What
-// only some commands use (archives, the trash, keys) is loaded when first called and counts
-// only for them.
+// and a copy that survives a crash flushes its journal and its directory before it starts and
+// the directory once the journal is gone (three flushes of 0.3 to 1 ms on a disk), besides the
+// flush of the file system that the baseline does too; the new descriptor is left to that
+// flush. That is about 1.9. What only some commands use (archives, the trash, keys) is loaded
+// when first called and counts only for them.
 //
 // Each run writes a new copy into an empty directory, with write-back settled outside the timing.
 //
