@@ -39,8 +39,29 @@ bool PlainRealPath(const std::string& path, std::string& real) {
     return true;
 }
 
-// The directories' real paths that the thread's DirectoryMemo remembers; null without one.
-thread_local std::unordered_map<std::string, std::string>* t_memo = nullptr;
+// What the thread's DirectoryMemo remembers (null without one): the directories' real paths,
+// and the latest path a listing showed to be no link, with its real path.
+struct Memo {
+    std::unordered_map<std::string, std::string> directories;
+    std::string listed;
+    std::string listedReal;
+};
+thread_local Memo* t_memo = nullptr;
+
+bool RealPath(const std::string& path, std::string& real);
+
+// The real path of a directory, remembered by the thread's memo.
+bool DirectoryRealPath(const std::string& directory, std::string& real) {
+    if (const auto found = t_memo->directories.find(directory); found != t_memo->directories.end()) {
+        real = found->second;
+        return true;
+    }
+    if (!RealPath(directory, real)) {
+        return false;
+    }
+    t_memo->directories.emplace(directory, real);
+    return true;
+}
 
 bool RealPath(const std::string& path, std::string& real) {
     // An absolute path whose last component is a plain name: its directory's real path (from
@@ -51,13 +72,12 @@ bool RealPath(const std::string& path, std::string& real) {
     if (t_memo == nullptr || path.front() != '/' || cut == 0 || leaf.empty() || leaf == "." || leaf == "..") {
         return PlainRealPath(path, real);
     }
-    const std::string parent = path.substr(0, cut);
+    if (path == t_memo->listed) {
+        real = t_memo->listedReal;
+        return true;
+    }
     std::string parentReal;
-    if (const auto found = t_memo->find(parent); found != t_memo->end()) {
-        parentReal = found->second;
-    } else if (RealPath(parent, parentReal)) {
-        t_memo->emplace(parent, parentReal);
-    } else {
+    if (!DirectoryRealPath(path.substr(0, cut), parentReal)) {
         return false;
     }
     char target[1];
@@ -115,9 +135,33 @@ std::vector<std::string> ExistingBase(const Chaine& path, std::size_t& existing)
 DirectoryMemo::DirectoryMemo() {
     // Nested memos share the outermost one's map.
     if (t_memo == nullptr) {
-        t_memo = new std::unordered_map<std::string, std::string>();
+        t_memo = new Memo();
         m_owns = true;
     }
+}
+
+void DirectoryMemo::NoteListed(const std::string& path, std::size_t plain) {
+    const std::vector<std::string> parts = Split(path, "/");
+    if (t_memo == nullptr || path.empty() || path.front() != '/' || plain == 0 || plain >= parts.size()) {
+        return;
+    }
+    const std::size_t base = parts.size() - plain;
+    std::string real;
+    if (!DirectoryRealPath(Prefix(parts, true, base), real)) {
+        return;
+    }
+    for (std::size_t i = base; i < parts.size(); ++i) {
+        if (parts[i] == "." || parts[i] == "..") {
+            return;
+        }
+        real += real == "/" ? "" : "/";
+        real += parts[i];
+        if (i + 1 < parts.size()) {
+            t_memo->directories.emplace(Prefix(parts, true, i + 1), real);
+        }
+    }
+    t_memo->listed = Prefix(parts, true, parts.size());
+    t_memo->listedReal = std::move(real);
 }
 
 DirectoryMemo::~DirectoryMemo() {

@@ -23,6 +23,7 @@
 // path that does not exist), the catalogue also finds an entry whose identity differs only in
 // case (Folded).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,12 @@ public:
     ~DirectoryMemo();
     DirectoryMemo(const DirectoryMemo&) = delete;
     DirectoryMemo& operator=(const DirectoryMemo&) = delete;
+
+    // A listing has just shown that the last `plain` components of the native path `path` are
+    // no symbolic links (a walk that enters no link, and an entry it listed as a file or a
+    // directory): the next identity of `path` takes their real paths from the one above them
+    // without looking at them again. Only the latest path noted is kept as such.
+    static void NoteListed(const std::string& path, std::size_t plain);
 
 private:
     bool m_owns = false;  // the outermost memo of its thread, which holds the map

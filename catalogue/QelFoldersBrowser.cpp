@@ -40,6 +40,10 @@ bool QelFoldersBrowser::Scan(QelFoldersArray& catalogue, const Chaine& root, boo
     // Every folder found lies below the root: its directories are resolved once for them all.
     const QelFolderIdentity::DirectoryMemo memo;
     for (bool found = files.GetFirst(); found && !IsCancelledThread(); found = files.GetNext()) {
+        if (!files.IsLink()) {
+            QelFolderIdentity::DirectoryMemo::NoteListed(files.NativePathName(),
+                                                         static_cast<std::size_t>(files.Level()) + 1);
+        }
         const QelRef entry =
             QelRef<QelFoldersArray::Entry>::Adopt(catalogue.AddEntry(QelFolder(files.PathName())));
         if (notFoundIfIsDemo) {

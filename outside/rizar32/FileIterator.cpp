@@ -134,7 +134,10 @@ bool FileIterator::GetFirst() {
     m_errorPath.Empty();
     m_special.Empty();
     m_current.Empty();
+    m_currentNative.clear();
     m_currentIsFolder = false;
+    m_currentIsLink = false;
+    m_currentLevel = 0;
     if (!m_root.IsEmpty()) {
         const std::string native = NativePath::ToNative(m_root);
         struct stat st {};
@@ -166,8 +169,12 @@ bool FileIterator::GetNext() {
         if (entry.special && listed && m_special.IsEmpty()) {
             m_special = path;
         }
+        std::string native = frame.native + "/" + entry.native;
+        if (listed) {
+            m_currentNative = native;
+            m_currentLevel = frame.level;
+        }
         if (entry.folder && !entry.link && (m_depth == 0 || frame.level < m_depth)) {
-            std::string native = frame.native + "/" + entry.native;
             const int level = frame.level + 1;  // `frame` is not used after the push
             stack.push_back({path, std::move(native), {}, 0, level});
             Read(stack.back());
@@ -175,11 +182,15 @@ bool FileIterator::GetNext() {
         if (listed) {
             m_current = path;
             m_currentIsFolder = entry.folder;
+            m_currentIsLink = entry.link;
             return true;
         }
     }
     m_current.Empty();
+    m_currentNative.clear();
     m_currentIsFolder = false;
+    m_currentIsLink = false;
+    m_currentLevel = 0;
     return false;
 }
 

@@ -28,6 +28,7 @@
 //   pipe, a socket, a device), which no copy may open.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/Chaine.h"
@@ -55,6 +56,12 @@ public:
     // The full path of the current entry (empty before GetFirst and after the end).
     const Chaine& PathName() const { return m_current; }
     bool IsFolder() const { return m_currentIsFolder; }
+    // The current entry's path on disk (the root's, then the names as they are there), whether
+    // the entry is a symbolic link, and how many directories lie between the root and it (0 for
+    // an entry of the root). Those directories are never links: links are not entered.
+    const std::string& NativePathName() const { return m_currentNative; }
+    bool IsLink() const { return m_currentIsLink; }
+    int Level() const { return m_currentLevel; }
 
     // Whether `name` matches `pattern` by the rules above.
     static bool Matches(const char* pattern, const char* name);
@@ -80,7 +87,10 @@ private:
     int m_depth = 0;
     std::unique_ptr<Walk> m_walk;
     Chaine m_current;
+    std::string m_currentNative;
     bool m_currentIsFolder = false;
+    bool m_currentIsLink = false;
+    int m_currentLevel = 0;
     unsigned m_error = 0;
     Chaine m_errorPath;
     Chaine m_special;

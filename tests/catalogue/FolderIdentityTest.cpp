@@ -157,4 +157,25 @@ TEST_F(FolderIdentityTest, RecentListAndDiscoveryMeetOnOneEntryPerFolder) {
     EXPECT_EQ(items[2]->Identity(), QelFolderIdentity::Of(m_acme));
 }
 
+// Discovery takes what its listing showed (no links below the root) instead of looking at each
+// folder again: the identities stay those of the disk, through a root that is a link and a
+// descriptor that is one.
+TEST_F(FolderIdentityTest, DiscoveryGivesTheIdentitiesOfTheDiskThroughLinks) {
+    const std::filesystem::path folders = m_temp.Path() / "folders";
+    std::filesystem::create_directory(folders / "Alias");
+    std::filesystem::create_symlink(folders / "Beta" / "Beta.qel", folders / "Alias" / "Alias.qel");
+    std::filesystem::create_directory_symlink(folders, m_temp.Path() / "roots");
+    setenv("QEL_FOLDERS_DIR", m_temp.Family("roots").ToUtf8().c_str(), 1);
+
+    QelFoldersArray catalogue(Apps(), true, "");
+    QelFoldersBrowser().Discover(catalogue);
+    const QelFoldersArray::CSnapshot items = catalogue.Items(0, "");
+    ASSERT_EQ(items.Size(), 3u);  // Acme, acme and Beta; Alias is Beta
+    for (unsigned i = 0; i < items.Size(); ++i) {
+        const Chaine path = items[i]->Folder().GetIniPath();
+        EXPECT_EQ(items[i]->Identity(), QelFolderIdentity::Of(path)) << path.ToUtf8();
+        EXPECT_EQ(items[i]->Identity().rfind(std::filesystem::canonical(folders).string(), 0), 0u);
+    }
+}
+
 }  // namespace
