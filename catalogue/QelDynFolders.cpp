@@ -23,6 +23,7 @@
 #include "foundation/QelResources.h"
 #include "outside/btrieve/Btrieve.h"
 #include "platform/NativePath.h"
+#include "platform/QelDirectoryReader.h"
 #include "platform/QelEvent.h"
 #include "platform/QelPathOnDisk.h"
 #include "platform/QelRegistryDatabase.h"
@@ -371,6 +372,9 @@ void FollowOnDisk(QelFoldersWatch& watch, const QelFoldersBrowser& browser,
 void QelDynFolders::RefreshPass(CRefresh& r, QelFoldersWatch* watch) {
     IncRunning(1);
     r.Notify([](QelRefreshObserver& o) { o.PassStarted(); });
+    // Each folder's directory is read once per pass: the discovery's listing of it gives the
+    // entry's fiscal years too.
+    const QelDirectoryReader::Memo listings;
     QelFoldersBrowser browser;
     browser.Discover(r.catalogue);
     if (!IsCancelledThread() && !r.IsSuspended(false)) {

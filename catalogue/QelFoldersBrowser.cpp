@@ -36,6 +36,8 @@ bool QelFoldersBrowser::Scan(QelFoldersArray& catalogue, const Chaine& root, boo
         files.AddNameInclude(Chaine("*.") + apps[i].FileExtension());
     }
     files.SetDepth(1);
+    // A refresh pass's memo keeps these readings for the fiscal years of the folders found.
+    files.RememberListings(true);
     files.SetRoot(root);
     // Every folder found lies below the root: its directories are resolved once for them all.
     const QelFolderIdentity::DirectoryMemo memo;

@@ -98,7 +98,7 @@ std::vector<QelViewExercice> ExercicesIn(const Chaine& folderDir, const char* pr
     std::string native;
     if (!NativePath::CallOnNative(folderDir.IsEmpty() ? Chaine(".") : folderDir, native,
                                   [&reader](const std::string& p) {
-                                      reader.emplace(p);
+                                      reader.emplace(p, QelDirectoryReader::Use::Remembered);
                                       return reader->IsOpen();
                                   })) {
         return found;
@@ -112,7 +112,7 @@ std::vector<QelViewExercice> ExercicesIn(const Chaine& folderDir, const char* pr
         bool directory = entry.type == DT_DIR;
         if (entry.type == DT_UNKNOWN || entry.type == DT_LNK) {
             struct stat st {};
-            directory = ::fstatat(reader->Fd(), entry.name.data(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+            directory = reader->StatFollowing(entry, st) && S_ISDIR(st.st_mode);
         }
         QelViewExercice exercice{Chaine(name), std::nullopt};
         const Chaine path = QelPath::Join(folderDir, exercice.name);

@@ -5,16 +5,54 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <unordered_map>
 
 namespace {
 
 constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY;
 
+// The readings kept by the thread's outermost memo, by directory path (null: no memo).
+thread_local std::unordered_map<std::string, std::string>* t_readings = nullptr;
+
+// One form per directory: "dir/" and "dir" are the same listing.
+std::string MemoKey(const std::string& path) {
+    std::string key = path.empty() ? "." : path;
+    while (key.size() > 1 && key.back() == '/') {
+        key.pop_back();
+    }
+    return key;
+}
+
 }  // namespace
 
-QelDirectoryReader::QelDirectoryReader(const std::string& path)
-    : m_fd(::open(path.empty() ? "." : path.c_str(), kOpenFlags)) {
+QelDirectoryReader::Memo::Memo() {
+    if (t_readings == nullptr) {
+        t_readings = new std::unordered_map<std::string, std::string>();
+        m_owns = true;
+    }
+}
+
+QelDirectoryReader::Memo::~Memo() {
+    if (m_owns) {
+        delete t_readings;
+        t_readings = nullptr;
+    }
+}
+
+QelDirectoryReader::QelDirectoryReader(const std::string& path, Use use) {
+    if (use == Use::Remembered && t_readings != nullptr) {
+        m_path = MemoKey(path);
+        if (const auto kept = t_readings->find(m_path); kept != t_readings->end()) {
+            m_reading = kept->second;
+            m_fromMemo = true;
+            return;
+        }
+        m_recording = true;
+    }
+    m_fd.Reset(::open(path.empty() ? "." : path.c_str(), kOpenFlags));
     m_error = m_fd.Get() < 0 ? errno : 0;
+    m_recording = m_recording && m_error == 0;
 }
 
 QelDirectoryReader::QelDirectoryReader(int directoryFd, const std::string& name)
@@ -23,6 +61,9 @@ QelDirectoryReader::QelDirectoryReader(int directoryFd, const std::string& name)
 }
 
 bool QelDirectoryReader::Next(Entry& entry) {
+    if (m_fromMemo) {
+        return NextKept(entry);
+    }
     if (m_fd.Get() < 0) {
         return false;
     }
@@ -34,6 +75,10 @@ bool QelDirectoryReader::Next(Entry& entry) {
             }
             if (n <= 0) {
                 m_error = n < 0 ? errno : 0;
+                if (m_recording && m_error == 0 && t_readings != nullptr) {
+                    t_readings->insert_or_assign(m_path, std::move(m_reading));
+                }
+                m_recording = false;
                 return false;
             }
             m_filled = static_cast<std::size_t>(n);
@@ -48,8 +93,38 @@ bool QelDirectoryReader::Next(Entry& entry) {
         entry.name = name;
         entry.type = e->d_type;
         entry.inode = e->d_ino;
+        if (m_recording) {
+            const ino_t inode = e->d_ino;
+            m_reading.append(reinterpret_cast<const char*>(&inode), sizeof inode);
+            m_reading.push_back(static_cast<char>(e->d_type));
+            m_reading.append(name.data(), name.size() + 1);
+        }
         return true;
     }
+}
+
+bool QelDirectoryReader::NextKept(Entry& entry) {
+    if (m_used >= m_reading.size()) {
+        return false;
+    }
+    const char* at = m_reading.data() + m_used;
+    std::memcpy(&entry.inode, at, sizeof entry.inode);
+    entry.type = static_cast<unsigned char>(at[sizeof entry.inode]);
+    entry.name = std::string_view(at + sizeof entry.inode + 1);
+    m_used += sizeof entry.inode + 1 + entry.name.size() + 1;
+    return true;
+}
+
+bool QelDirectoryReader::StatOf(const Entry& entry, struct stat& status, int flags) const {
+    if (!m_fromMemo) {
+        return ::fstatat(m_fd.Get(), entry.name.data(), &status, flags) == 0;
+    }
+    const std::string path = m_path + "/" + std::string(entry.name);
+    return ::fstatat(AT_FDCWD, path.c_str(), &status, flags) == 0;
+}
+
+bool QelDirectoryReader::StatFollowing(const Entry& entry, struct stat& status) const {
+    return StatOf(entry, status, 0);
 }
 
 unsigned char QelDirectoryReader::TypeOf(const Entry& entry) const {
@@ -57,7 +132,7 @@ unsigned char QelDirectoryReader::TypeOf(const Entry& entry) const {
         return entry.type;
     }
     struct stat st {};
-    if (::fstatat(m_fd.Get(), entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!StatOf(entry, st, AT_SYMLINK_NOFOLLOW)) {
         return DT_UNKNOWN;
     }
     return S_ISREG(st.st_mode)    ? DT_REG

@@ -9,8 +9,15 @@
 //     QelDirectoryReader::Entry entry;
 //     while (reader.Next(entry)) { ... entry.name ... }
 //     if (reader.Error() != 0) { ... errno value: the directory could not be read whole ... }
+//
+// A listing made to be shown (a catalogue's discovery, a folder's fiscal years) may be made as
+// `Remembered`: while a Memo lives on the thread, a directory listed so is kept as it was read
+// whole the first time, and a later remembered listing of it on that thread takes the entries
+// from there. A refresh pass holds one, so that it reads each folder's directory once for its
+// discovery and for the folder's fiscal years. Nothing that writes trusts such a listing.
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -28,15 +35,33 @@ public:
         ino_t inode = 0;
     };
 
-    // Opens `path` (a native path; "." when empty), non-blocking and close-on-exec.
-    explicit QelDirectoryReader(const std::string& path);
+    enum class Use { Fresh, Remembered };
+
+    // While one lives on a thread, remembered listings on it are kept (see above): what the
+    // thread shows of a directory is what it first read there, and a change made since shows
+    // once the memo is gone. Memos nest; the outermost holds the listings.
+    class Memo {
+    public:
+        Memo();
+        ~Memo();
+        Memo(const Memo&) = delete;
+        Memo& operator=(const Memo&) = delete;
+
+    private:
+        bool m_owns = false;
+    };
+
+    // Opens `path` (a native path; "." when empty), non-blocking and close-on-exec; a remembered
+    // listing under a memo may take a reading already made of the same path instead (then Fd()
+    // is -1 and TypeOf looks by the path).
+    explicit QelDirectoryReader(const std::string& path, Use use = Use::Fresh);
     // Opens `name` below the open directory `directoryFd` without following a final link.
     QelDirectoryReader(int directoryFd, const std::string& name);
     QelDirectoryReader(const QelDirectoryReader&) = delete;
     QelDirectoryReader& operator=(const QelDirectoryReader&) = delete;
 
-    bool IsOpen() const { return m_fd.Get() >= 0; }
-    // The directory itself, for *at calls on its entries.
+    bool IsOpen() const { return m_fd.Get() >= 0 || m_fromMemo; }
+    // The directory itself, for *at calls on its entries (-1 for a remembered reading).
     int Fd() const { return m_fd.Get(); }
     // The errno value of the failed open or read; 0 while all went well.
     int Error() const { return m_error; }
@@ -47,9 +72,22 @@ public:
     // A type that the file system did not report is asked with one look that does not follow a
     // final link (DT_LNK for a link).
     unsigned char TypeOf(const Entry& entry) const;
+    // The status of what the entry is, a final link followed; false (with errno) when it cannot
+    // be looked at.
+    bool StatFollowing(const Entry& entry, struct stat& status) const;
 
 private:
+    bool NextKept(Entry& entry);
+    // fstatat of the entry: by its name below Fd(), or by its path for a remembered reading.
+    bool StatOf(const Entry& entry, struct stat& status, int flags) const;
+
     FdIo::UniqueFd m_fd;
+    std::string m_path;  // of a remembered listing: the key of its reading in the memo
+    // A remembered listing's reading, each entry as its inode, its type and its name with a NUL:
+    // taken from the memo (m_fromMemo) or recorded to be kept there once read whole.
+    std::string m_reading;
+    bool m_fromMemo = false;
+    bool m_recording = false;
     int m_error = 0;
     alignas(dirent64) char m_buffer[32768];
     std::size_t m_used = 0;

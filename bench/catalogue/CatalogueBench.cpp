@@ -36,6 +36,7 @@
 #include "catalogue/QelFoldersArraySnapshot.h"
 #include "catalogue/QelFoldersBrowser.h"
 #include "folder/QelFolder.h"
+#include "platform/QelDirectoryReader.h"
 #include "platform/QelRegistryDatabase.h"
 #include "support/TempDir.h"
 #include "support/TestFolders.h"
@@ -101,8 +102,10 @@ QelFoldersArray& CatalogueOf(int count) {
     return *catalogue;
 }
 
+// As the catalogue's refresh thread makes a pass (QelDynFolders::RefreshPass).
 bool RefreshPass(int count) {
     QelFoldersArray& catalogue = CatalogueOf(count);
+    const QelDirectoryReader::Memo listings;
     QelFoldersBrowser browser;
     browser.Discover(catalogue);
     const QelFoldersArray::CSnapshot items = catalogue.Items(0, Chaine());

@@ -32,9 +32,9 @@ bool IsSpecial(mode_t mode) {
 }
 
 // The entries of `dir`; false with errno when it cannot be read (all of it).
-bool ReadDirectory(const std::string& dir, std::vector<Entry>& entries) {
+bool ReadDirectory(const std::string& dir, std::vector<Entry>& entries, QelDirectoryReader::Use use) {
     entries.clear();
-    QelDirectoryReader reader(dir);
+    QelDirectoryReader reader(dir, use);
     if (!reader.IsOpen()) {
         errno = reader.Error();
         return false;
@@ -106,6 +106,9 @@ void FileIterator::AddNameExclude(const char* pattern) {
 }
 void FileIterator::IncludeFolders(bool include) {
     m_folders = include;
+}
+void FileIterator::RememberListings(bool remember) {
+    m_remember = remember;
 }
 void FileIterator::SetDepth(int depth) {
     m_depth = depth < 0 ? 0 : depth;
@@ -196,7 +199,8 @@ bool FileIterator::GetNext() {
 
 void FileIterator::Read(Frame& frame) {
     const unsigned fault = QelFileFault::Check(QelFileFault::Step::List, frame.family);
-    if (fault == 0 && ReadDirectory(frame.native, frame.entries)) {
+    const auto use = m_remember ? QelDirectoryReader::Use::Remembered : QelDirectoryReader::Use::Fresh;
+    if (fault == 0 && ReadDirectory(frame.native, frame.entries, use)) {
         return;
     }
     if (m_error == 0) {

@@ -26,6 +26,9 @@
 //   a name Windows-1252 cannot hold still designates its own file.
 // - SpecialPath() is the first listed entry that is neither a file nor a directory (a named
 //   pipe, a socket, a device), which no copy may open.
+// - With RememberListings(true), directories are listed as remembered listings
+//   (QelDirectoryReader::Use::Remembered): under a memo, a walk for showing what it finds shares
+//   its readings with the later listings of the same directories on its thread.
 
 #include <memory>
 #include <string>
@@ -45,6 +48,7 @@ public:
     void AddNameExclude(const char* pattern);
     void IncludeFolders(bool include);
     void SetDepth(int depth);
+    void RememberListings(bool remember);
     int GetDepth() const { return m_depth; }
 
     // Every entry, in walk order.
@@ -85,6 +89,7 @@ private:
     std::vector<Chaine> m_excludes;
     bool m_folders = false;
     int m_depth = 0;
+    bool m_remember = false;
     std::unique_ptr<Walk> m_walk;
     Chaine m_current;
     std::string m_currentNative;

@@ -59,4 +59,57 @@ TEST(QelDirectoryReader, ADirectoryThatCannotBeOpenedIsAFailureNotAnEmptyList) {
     }
 }
 
+std::vector<std::string> Listed(const std::string& path, QelDirectoryReader::Use use) {
+    QelDirectoryReader reader(path, use);
+    std::vector<std::string> names;
+    QelDirectoryReader::Entry entry;
+    while (reader.Next(entry)) {
+        struct stat st {};
+        const bool directory = reader.StatFollowing(entry, st) && S_ISDIR(st.st_mode);
+        names.push_back(std::string(entry.name) + (directory ? "/" : ""));
+    }
+    EXPECT_EQ(reader.Error(), 0) << path;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Under a memo a remembered listing is the directory as first read whole, under either spelling
+// of its path, links still followed by path; fresh listings, listings read in part, failed ones
+// and everything after the memo see the directory as it is.
+TEST(QelDirectoryReader, ARememberedListingIsTheFirstWholeReadingWhileTheMemoLives) {
+    using Use = QelDirectoryReader::Use;
+    using Names = std::vector<std::string>;
+    TempDir dir;
+    dir.Write("a.qel", "x");
+    fs::create_directory(dir.Path() / "Alpha.0");
+    fs::create_directory_symlink(dir.Path() / "Alpha.0", dir.Path() / "Alpha.1");
+    const std::string path = dir.Path().string();
+    const std::string later = (dir.Path() / "later").string();
+    const Names first = {"Alpha.0/", "Alpha.1/", "a.qel", "b.qel"};
+    const Names now = {"Alpha.0/", "Alpha.1/", "a.qel", "c.qel", "later/"};
+    {
+        const QelDirectoryReader::Memo memo;
+        {
+            QelDirectoryReader partial(path, Use::Remembered);
+            QelDirectoryReader::Entry entry;
+            ASSERT_TRUE(partial.Next(entry));  // not read whole: not kept
+        }
+        dir.Write("b.qel", "x");
+        EXPECT_EQ(Listed(path, Use::Remembered), first);
+        EXPECT_FALSE(QelDirectoryReader(later, Use::Remembered).IsOpen());
+        fs::remove(dir.Path() / "b.qel");
+        dir.Write("c.qel", "x");
+        fs::create_directory(later);
+
+        const QelDirectoryReader::Memo inner;  // nested: the outer memo keeps the readings
+        EXPECT_EQ(Listed(path + "/", Use::Remembered), first);
+        const QelDirectoryReader kept(path, Use::Remembered);
+        EXPECT_TRUE(kept.IsOpen());
+        EXPECT_EQ(kept.Fd(), -1);
+        EXPECT_EQ(Listed(path, Use::Fresh), now);
+        EXPECT_TRUE(Listed(later, Use::Remembered).empty());
+    }
+    EXPECT_EQ(Listed(path, Use::Remembered), now);
+}
+
 }  // namespace
