@@ -60,6 +60,7 @@ class QelJobDelegate;
 class QelCopyFolderJournal;
 class QelCopyWorkers;
 class QelFile;
+class QelPlaceholderMaker;
 namespace NativePath {
 class ExactNames;
 }
@@ -203,6 +204,12 @@ private:
     // Locks the destination of a source file: an existing file as LockFile locks it, a missing
     // one created as a placeholder that no open holds.
     bool LockDestFile(const Chaine& dest, QelJobDelegate* dialog);
+    // Locks a destination file that may exist as LockFile does; a placeholder it creates (the
+    // file went meanwhile) is not held open.
+    bool LockExistingDest(const Chaine& dest, QelJobDelegate* dialog);
+    // Notes the placeholders that `maker` made once it has made them all; after the first
+    // failure of a run that was `ok` so far (a name taken meanwhile is locked as it is), false.
+    bool TakePlaceholders(QelPlaceholderMaker& maker, bool ok, QelJobDelegate* dialog);
     // Records the platform's error of a lock of `path` that failed; false.
     bool LockFailed(const Chaine& path, QelJobDelegate* dialog);
     // Locks the parent directory of `path`; a bare relative name lies in the current directory.
@@ -273,6 +280,9 @@ private:
     std::shared_ptr<QelCopyFolderJournal> m_journal;
     // Where the running copy hands its file copies (null: ProcessObject does them itself).
     QelCopyWorkers* m_workers = nullptr;
+    // Where locking hands the placeholders of the directories the run made (null: LockDestFile
+    // makes them itself).
+    QelPlaceholderMaker* m_placeholders = nullptr;
     // The last error is to be shown once the locks are released: out of open files, the window
     // could not paint it.
     bool m_bErrorAfterRelease = false;

@@ -9,6 +9,7 @@
 #include "operations/QelCopyFolder.h"
 #include "operations/QelCopyFolderDlg.h"
 #include "operations/QelJobDelegate.h"
+#include "operations/QelPlaceholderMaker.h"
 #include "platform/LastError.h"
 #include "platform/QelFile.h"
 #include "platform/QelFileSystem.h"
@@ -107,6 +108,10 @@ bool QelCopyFolder::LockDestFile(const Chaine& dest, QelJobDelegate* dialog) {
         if (!ShowLockStep(dialog, dest, true)) {
             return false;
         }
+        if (m_placeholders != nullptr) {
+            m_placeholders->Add(dest);  // TakePlaceholders notes it
+            return true;
+        }
         if (QelFileSystem::CreatePlaceholder(dest)) {
             m_Created.Add(dest);
             return true;
@@ -115,6 +120,10 @@ bool QelCopyFolder::LockDestFile(const Chaine& dest, QelJobDelegate* dialog) {
             return LockFailed(dest, dialog);
         }
     }
+    return LockExistingDest(dest, dialog);
+}
+
+bool QelCopyFolder::LockExistingDest(const Chaine& dest, QelJobDelegate* dialog) {
     if (!LockFile(dest, dialog, true)) {
         return false;
     }
@@ -125,6 +134,21 @@ bool QelCopyFolder::LockDestFile(const Chaine& dest, QelJobDelegate* dialog) {
         CloseLock(dest);
     }
     return true;
+}
+
+bool QelCopyFolder::TakePlaceholders(QelPlaceholderMaker& maker, bool ok, QelJobDelegate* dialog) {
+    // Every placeholder made is noted, also after a failure, so that the release removes it.
+    for (const QelPlaceholderMaker::Made& made : maker.Finish()) {
+        if (made.error == 0) {
+            m_Created.Add(made.path);
+        } else if (ok && made.error == ERROR_FILE_EXISTS) {
+            ok = LockExistingDest(made.path, dialog);
+        } else if (ok) {
+            QelSetLastError(made.error);
+            ok = LockFailed(made.path, dialog);
+        }
+    }
+    return ok;
 }
 
 bool QelCopyFolder::LockDir(const Chaine& path, QelJobDelegate* dialog, bool lock) {

@@ -17,6 +17,7 @@
 #include "operations/QelCopyFolderJournal.h"
 #include "operations/QelCopyWorkers.h"
 #include "operations/QelJobDelegate.h"
+#include "operations/QelPlaceholderMaker.h"
 #include "outside/rizar32/QelFileFunctions.h"
 #include "outside/rizar32/QelIniFile.h"
 #include "platform/LastError.h"
@@ -211,10 +212,17 @@ bool QelCopyFolder::LockAll(bool move, RunLists& run, QelJobDelegate* dialog) {
         dialog->ShowBusy();
     }
     bool ok = WriteJournal(move, run.objects, run.names, dialog);
+    // The placeholders of the directories the run made are created on a few threads meanwhile
+    // (but in a small run, as the copies are).
+    std::optional<QelPlaceholderMaker> maker;
+    if (run.objects.GetSize() > kCopiedHere) {
+        m_placeholders = &maker.emplace();
+    }
     for (int i = 0; ok && i < run.objects.GetSize(); ++i) {
         ok = LockObject(std::as_const(run.objects)[i], run.names, dialog);
     }
-    return ok;
+    m_placeholders = nullptr;
+    return maker ? TakePlaceholders(*maker, ok, dialog) : ok;
 }
 
 bool QelCopyFolder::ProcessAll(bool move, RunLists& run, QelJobDelegate* dialog) {

@@ -89,6 +89,35 @@ TEST_F(FaultTest, RealDiskThatFillsUpPartWay) {
     EXPECT_EQ(Snapshot(Dir("disk")), Tree{});
 }
 
+// The placeholders of a large folder are made on a few threads while locking goes on: one that
+// cannot be made fails the run before any file is written, with its own error and name, and
+// every placeholder made meanwhile goes again.
+TEST_F(FaultTest, APlaceholderThatCannotBeMadeFailsTheRunBeforeAnyWrite) {
+    const Chaine source = Folder("Acme");
+    for (const char* year : {"Alpha.0", "Alpha.1"}) {
+        for (int i = 0; i < 60; ++i) {
+            m_temp.Write(std::string("Acme/") + year + "/f" + std::to_string(i) + ".btr", std::to_string(i));
+        }
+    }
+    const Tree before = Snapshot(Dir("Acme"));
+    std::mutex mutex;
+    bool wrote = false;
+    QelFileFault::Set([&](QelFileFault::Step step, const Chaine& path) -> unsigned {
+        const std::lock_guard<std::mutex> lock(mutex);  // placeholders are made on other threads
+        wrote = wrote || step == QelFileFault::Step::Write;
+        const bool target = TestFolders::Slashes(path).EndsWith("/Beta/Beta.1/f30.btr");
+        return step == QelFileFault::Step::Open && target ? ERROR_DISK_FULL : 0;
+    });
+    const bool done = Run(source, NewDescriptor("Beta"), false);
+    QelFileFault::Set(nullptr);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(m_copy.GetLastError(), 112);
+    EXPECT_TRUE(TestFolders::Slashes(m_copy.GetLastErrorFile()).EndsWith("/Beta/Beta.1/f30.btr"));
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(Snapshot(Dir("Acme")), before);
+    EXPECT_FALSE(fs::exists(Dir("Beta")));
+}
+
 TEST_F(FaultTest, MoreFilesThanOpenFilesFailsCleanly) {
     const Chaine source = Folder("Acme");
     for (int i = 0; i < 80; ++i) {
