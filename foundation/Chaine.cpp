@@ -13,51 +13,22 @@
 #include "foundation/DisplayOrder.h"
 #include "foundation/QelResources.h"
 
-struct Chaine::Block {
-    std::atomic<int> refs;
-    int length;
-    int capacity;  // bytes available for text, not counting the terminator
-    bool isStatic;
-    char* Data() noexcept { return reinterpret_cast<char*>(this + 1); }
-
-    static Block* Allocate(int capacity) {
-        void* raw = std::malloc(sizeof(Block) + static_cast<std::size_t>(capacity) + 1);
-        if (raw == nullptr) {
-            throw std::bad_alloc();
-        }
-        auto* b = new (raw) Block{{1}, 0, capacity, false};
-        b->Data()[0] = '\0';
-        return b;
+Chaine::Block* Chaine::Block::Allocate(int capacity) {
+    static_assert(offsetof(EmptyStorage, terminator) == sizeof(Block),
+                  "the empty block's terminator follows it as any text does");
+    void* raw = std::malloc(sizeof(Block) + static_cast<std::size_t>(capacity) + 1);
+    if (raw == nullptr) {
+        throw std::bad_alloc();
     }
-    void AddRef() noexcept {
-        if (!isStatic) {
-            refs.fetch_add(1, std::memory_order_relaxed);
-        }
-    }
-    void Release() noexcept {
-        if (!isStatic && refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            this->~Block();
-            std::free(this);
-        }
-    }
-};
-
-// The one empty string: a static block whose count never moves.
-Chaine::Block* Chaine::EmptyBlock() noexcept {
-    alignas(Chaine::Block) static unsigned char storage[sizeof(Chaine::Block) + 1];
-    static Chaine::Block* const b = [] {
-        auto* blk = new (storage) Chaine::Block{{1}, 0, 0, true};
-        blk->Data()[0] = '\0';
-        return blk;
-    }();
+    auto* b = new (raw) Block{{1}, 0, capacity, false};
+    b->Data()[0] = '\0';
     return b;
 }
 
-Chaine::Block* Chaine::GetBlock() const noexcept {
-    return reinterpret_cast<Block*>(m_data) - 1;
+void Chaine::Block::Free() noexcept {
+    this->~Block();
+    std::free(this);
 }
-
-Chaine::Chaine() noexcept : m_data(EmptyBlock()->Data()) {}
 
 Chaine::Chaine(const char* text) : Chaine() {
     if (text == nullptr) {
@@ -86,14 +57,6 @@ Chaine::Chaine(char c, int count) : Chaine() {
     }
 }
 
-Chaine::Chaine(const Chaine& other) noexcept : m_data(other.m_data) {
-    GetBlock()->AddRef();
-}
-
-Chaine::Chaine(Chaine&& other) noexcept : m_data(other.m_data) {
-    other.m_data = EmptyBlock()->Data();
-}
-
 Chaine& Chaine::operator=(const Chaine& other) noexcept {
     if (m_data != other.m_data) {
         other.GetBlock()->AddRef();
@@ -116,14 +79,6 @@ Chaine& Chaine::operator=(const char* text) {
     Chaine tmp(text);  // the text may point into this string's own block
     *this = std::move(tmp);
     return *this;
-}
-
-Chaine::~Chaine() {
-    GetBlock()->Release();
-}
-
-int Chaine::GetLength() const noexcept {
-    return GetBlock()->length;
 }
 
 void Chaine::SetLength(int length) noexcept {
@@ -260,15 +215,39 @@ Chaine& Chaine::operator+=(char c) {
     return *this;
 }
 
+Chaine Chaine::Concat(std::initializer_list<std::string_view> parts) {
+    std::size_t total = 0;
+    for (const std::string_view part : parts) {
+        total += part.size();
+    }
+    Chaine r;
+    if (total == 0) {
+        return r;
+    }
+    Block* b = Block::Allocate(static_cast<int>(total));
+    char* at = b->Data();
+    for (const std::string_view part : parts) {
+        std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    *at = '\0';
+    b->length = static_cast<int>(total);
+    r.m_data = b->Data();
+    return r;
+}
+
 Chaine operator+(const Chaine& a, const Chaine& b) {
     Chaine r(a);
     r += b;
     return r;
 }
 Chaine operator+(const Chaine& a, const char* b) {
-    Chaine r(a);
-    r += b;
-    return r;
+    if (b == nullptr || IsIntResource(b)) {
+        Chaine r(a);
+        r += b;
+        return r;
+    }
+    return Chaine::Concat({a.View(), std::string_view(b)});
 }
 Chaine operator+(const char* a, const Chaine& b) {
     Chaine r(a);

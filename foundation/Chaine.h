@@ -9,10 +9,12 @@
 // Conversion happens only at the edges: FromUtf8 / ToUtf8 for the operating system and the
 // user interface.
 
+#include <atomic>
 #include <compare>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,19 +32,19 @@ inline bool IsIntResource(const char* p) {
 
 class Chaine {
 public:
-    Chaine() noexcept;
+    Chaine() noexcept : m_data(s_empty.block.Data()) {}
     // A value below 0x10000 loads that string resource; a null pointer gives the empty string.
     Chaine(const char* text);                      // NOLINT(google-explicit-constructor): the family's idiom
     Chaine(std::nullptr_t) noexcept : Chaine() {}  // NOLINT(google-explicit-constructor)
     Chaine(const char* bytes, int length);
     Chaine(std::string_view bytes);  // NOLINT(google-explicit-constructor)
     Chaine(char c, int count);
-    Chaine(const Chaine& other) noexcept;
-    Chaine(Chaine&& other) noexcept;
+    Chaine(const Chaine& other) noexcept : m_data(other.m_data) { GetBlock()->AddRef(); }
+    Chaine(Chaine&& other) noexcept : m_data(other.m_data) { other.m_data = s_empty.block.Data(); }
     Chaine& operator=(const Chaine& other) noexcept;
     Chaine& operator=(Chaine&& other) noexcept;
     Chaine& operator=(const char* text);
-    ~Chaine();
+    ~Chaine() { GetBlock()->Release(); }
 
     // --- Conversions ---
     operator const char*() const noexcept { return m_data; }  // NOLINT: the family's idiom
@@ -60,7 +62,7 @@ public:
     }
 
     // --- Size and bytes ---
-    int GetLength() const noexcept;
+    int GetLength() const noexcept { return GetBlock()->length; }
     bool IsEmpty() const noexcept { return GetLength() == 0; }
     char operator[](int index) const noexcept { return m_data[index]; }
     char GetAt(int index) const noexcept { return m_data[index]; }
@@ -128,6 +130,8 @@ public:
     static Chaine FormatResourceArgs(unsigned id, ...);
     static Chaine Load(unsigned id);  // the resource text, empty when there is none
     static Chaine FromInt(long long value);
+    // The parts one after the other, in one allocation.
+    static Chaine Concat(std::initializer_list<std::string_view> parts);
 
     // A display order for lists the user sees: the user's locale, ignoring case.
     int CompareDisplay(const Chaine& other) const;
@@ -146,9 +150,37 @@ private:
         }
     }
 
-    struct Block;
-    static Block* EmptyBlock() noexcept;
-    Block* GetBlock() const noexcept;
+    // The counted storage: the text follows the block, then its terminator. Defined here so
+    // that copies, destruction and the length, which every use of a string makes, are inline.
+    struct Block {
+        std::atomic<int> refs;
+        int length;
+        int capacity;  // bytes available for text, not counting the terminator
+        bool isStatic;
+        char* Data() noexcept { return reinterpret_cast<char*>(this + 1); }
+
+        static Block* Allocate(int capacity);
+        void AddRef() noexcept {
+            if (!isStatic) {
+                refs.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        void Release() noexcept {
+            if (!isStatic && refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                Free();
+            }
+        }
+        void Free() noexcept;
+    };
+    // The one empty string: a static block whose count never moves, its terminator after it.
+    struct EmptyStorage {
+        Block block;
+        char terminator;
+    };
+    static constinit inline EmptyStorage s_empty{{{1}, 0, 0, true}, '\0'};
+
+    static Block* EmptyBlock() noexcept { return &s_empty.block; }
+    Block* GetBlock() const noexcept { return reinterpret_cast<Block*>(m_data) - 1; }
     void MakeUnique(int capacity);
     void Assign(const char* bytes, int length);
     void Append(const char* bytes, int length);

@@ -87,9 +87,12 @@ Chaine FileName(const Chaine& path) {
 }
 
 Chaine Extension(const Chaine& path) {
-    const Chaine name = FileName(path);
-    const int dot = name.ReverseFind('.');
-    return dot < 0 ? Chaine() : name.Mid(dot + 1);
+    if (IsBareRoot(path)) {
+        return {};
+    }
+    const std::string_view name = path.View().substr(static_cast<std::size_t>(LastSeparator(path) + 1));
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? Chaine() : Chaine(name.substr(dot + 1));
 }
 
 Chaine FileTitle(const Chaine& path) {
@@ -140,12 +143,12 @@ Chaine Join(const Chaine& a, const Chaine& b) {
     const bool aEnds = IsSeparator(a[a.GetLength() - 1]);
     const bool bStarts = !b.IsEmpty() && IsSlash(b[0]);
     if (aEnds && bStarts) {
-        return a + b.Mid(1);
+        return Chaine::Concat({a.View(), b.View().substr(1)});
     }
     if (aEnds || bStarts) {
         return a + b;
     }
-    return a + "\\" + b;
+    return Chaine::Concat({a.View(), "\\", b.View()});
 }
 
 namespace {

@@ -41,6 +41,16 @@ TEST(Chaine, PartsFollowTheirBounds) {
     EXPECT_EQ(s.Mid(1, 2), "bc");
 }
 
+TEST(Chaine, JoinsParts) {
+    EXPECT_EQ(Chaine::Concat({"ab", "", "c"}), "abc");
+    EXPECT_EQ(Chaine::Concat({"", ""}).c_str(), Chaine().c_str()) << "the one empty block";
+    const Chaine a("ab");
+    EXPECT_EQ(a + "cd", "abcd");
+    EXPECT_EQ(a + static_cast<const char*>(nullptr), "ab");
+    EXPECT_EQ(Chaine() + "cd", "cd");
+    EXPECT_EQ(a, "ab");
+}
+
 TEST(Chaine, EditsInPlace) {
     Chaine s("  a-b-c..  ");
     EXPECT_EQ(s.Replace('-', '+'), 2);
