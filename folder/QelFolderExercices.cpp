@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <optional>
 #include <string>
@@ -31,9 +32,9 @@ constexpr int kNameBufferSize = 128;
 // The number an extension of decimal digits stands for, or -1 when it holds anything else.
 // An empty extension gives 0. Numbers too large for an int are kept at INT_MAX rather than
 // overflowing, so that a directory such as Alpha.99999999999 cannot wrap to a small number.
-int DigitsValue(const Chaine& extension) {
+int DigitsValue(std::string_view extension) {
     long long value = 0;
-    for (const char c : extension.View()) {
+    for (const char c : extension) {
         if (c < '0' || c > '9') {
             return -1;
         }
@@ -46,8 +47,10 @@ int DigitsValue(const Chaine& extension) {
 }
 
 bool HasExerciceExtension(const Chaine& dirPath) {
-    const Chaine extension = QelPath::Extension(dirPath);
-    return !extension.IsEmpty() && DigitsValue(extension) >= 0;
+    const std::string_view name =
+        dirPath.View().substr(static_cast<std::size_t>(QelPath::DirectoryLength(dirPath)));
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && dot + 1 < name.size() && DigitsValue(name.substr(dot + 1)) >= 0;
 }
 
 // Whether the directory holds a "*.dic" file.
@@ -94,17 +97,16 @@ std::vector<QelViewExercice> ExercicesIn(const Chaine& folderDir, const char* pr
                                          const Chaine& dictionaryName) {
     std::vector<QelViewExercice> found;
     const std::string pattern = std::string(Chaine::ViewOf(prefix)) + ".*";
-    std::optional<QelDirectoryReader> reader;
+    QelDirectoryReader reader;
     std::string native;
     if (!NativePath::CallOnNative(folderDir.IsEmpty() ? Chaine(".") : folderDir, native,
                                   [&reader](const std::string& p) {
-                                      reader.emplace(p, QelDirectoryReader::Use::Remembered);
-                                      return reader->IsOpen();
+                                      return reader.Open(p, QelDirectoryReader::Use::Remembered);
                                   })) {
         return found;
     }
     QelDirectoryReader::Entry entry;
-    while (reader->Next(entry)) {
+    while (reader.Next(entry)) {
         const std::string name = CodePage::Utf8To1252(entry.name);
         if (!QelDirectorySearch::Matches(pattern, name)) {
             continue;
@@ -112,7 +114,7 @@ std::vector<QelViewExercice> ExercicesIn(const Chaine& folderDir, const char* pr
         bool directory = entry.type == DT_DIR;
         if (entry.type == DT_UNKNOWN || entry.type == DT_LNK) {
             struct stat st {};
-            directory = reader->StatFollowing(entry, st) && S_ISDIR(st.st_mode);
+            directory = reader.StatFollowing(entry, st) && S_ISDIR(st.st_mode);
         }
         QelViewExercice exercice{Chaine(name), std::nullopt};
         const Chaine path = QelPath::Join(folderDir, exercice.name);
@@ -143,7 +145,10 @@ Chaine ExerciceKey(int n) {
 
 // <prefix>.<n>, n < 0 taken as 0.
 Chaine ExerciceDirName(const char* prefix, int n) {
-    return Chaine(Chaine::ViewOf(prefix)) + "." + ExerciceKey(n < 0 ? 0 : n);
+    char digits[16];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, n < 0 ? 0 : n);
+    return Chaine::Concat(
+        {Chaine::ViewOf(prefix), ".", std::string_view(digits, static_cast<std::size_t>(end - digits))});
 }
 
 }  // namespace
@@ -161,7 +166,7 @@ int QelFolder::IsExercice(const char* dirPath) {
 }
 
 int QelFolder::GetExerciceByDir(const Chaine& dirPath) {
-    return DigitsValue(QelPath::Extension(dirPath));
+    return DigitsValue(QelPath::Extension(dirPath).View());
 }
 
 std::vector<Chaine> QelFolder::ExerciceNames(const char* prefix, const Chaine& folderDir) const {

@@ -40,19 +40,26 @@ QelDirectoryReader::Memo::~Memo() {
     }
 }
 
-QelDirectoryReader::QelDirectoryReader(const std::string& path, Use use) {
+bool QelDirectoryReader::Open(const std::string& path, Use use) {
+    m_fd.Reset();
+    m_path.clear();
+    m_reading.clear();
+    m_fromMemo = m_recording = false;
+    m_used = m_filled = 0;
     if (use == Use::Remembered && t_readings != nullptr) {
         m_path = MemoKey(path);
         if (const auto kept = t_readings->find(m_path); kept != t_readings->end()) {
             m_reading = kept->second;
             m_fromMemo = true;
-            return;
+            m_error = 0;
+            return true;
         }
         m_recording = true;
     }
     m_fd.Reset(::open(path.empty() ? "." : path.c_str(), kOpenFlags));
     m_error = m_fd.Get() < 0 ? errno : 0;
     m_recording = m_recording && m_error == 0;
+    return m_error == 0;
 }
 
 QelDirectoryReader::QelDirectoryReader(int directoryFd, const std::string& name)

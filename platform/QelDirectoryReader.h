@@ -54,11 +54,16 @@ public:
     // Opens `path` (a native path; "." when empty), non-blocking and close-on-exec; a remembered
     // listing under a memo may take a reading already made of the same path instead (then Fd()
     // is -1 and TypeOf looks by the path).
-    explicit QelDirectoryReader(const std::string& path, Use use = Use::Fresh);
+    explicit QelDirectoryReader(const std::string& path, Use use = Use::Fresh) { Open(path, use); }
+    // A reader of nothing yet, for Open.
+    QelDirectoryReader() = default;
     // Opens `name` below the open directory `directoryFd` without following a final link.
     QelDirectoryReader(int directoryFd, const std::string& name);
     QelDirectoryReader(const QelDirectoryReader&) = delete;
     QelDirectoryReader& operator=(const QelDirectoryReader&) = delete;
+
+    // Opens `path` as the constructor does, in place of what the reader was reading; IsOpen().
+    bool Open(const std::string& path, Use use = Use::Fresh);
 
     bool IsOpen() const { return m_fd.Get() >= 0 || m_fromMemo; }
     // The directory itself, for *at calls on its entries (-1 for a remembered reading).

@@ -1,7 +1,8 @@
 #include "outside/qeldico/DDicoHandler.h"
 
-#include <set>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "foundation/CaseFolding.h"
 #include "platform/QelFileSystem.h"
@@ -58,35 +59,44 @@ bool ValidName(std::string_view name) {
     return true;
 }
 
-bool ReadName(Reader& reader, Chaine& out) {
+bool ReadName(Reader& reader, std::string_view& out) {
     std::uint8_t length = 0;
-    std::string_view name;
-    if (!reader.U8(length) || !reader.Bytes(length, name) || !ValidName(name)) {
-        return false;
-    }
-    out = Chaine(name);
-    return true;
+    return reader.U8(length) && reader.Bytes(length, out) && ValidName(out);
 }
 
-using NameSet = std::set<std::string, CaseFolding::Less>;
+// Whether no two of the names are equal ignoring case (the names are sorted).
+bool AllDistinct(std::vector<std::string_view>& names) {
+    std::sort(names.begin(), names.end(), CaseFolding::Less{});
+    return std::adjacent_find(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
+               return CaseFolding::Compare(a, b) == 0;
+           }) == names.end();
+}
 
-bool ReadTable(Reader& reader, DDicoTable& table) {
+// Reads one table, into `table` when it is given (only checked otherwise); `names` is scratch.
+bool ReadTable(Reader& reader, std::string_view& tableName, DDicoTable* table,
+               std::vector<std::string_view>& names) {
     std::uint16_t fieldCount = 0;
-    if (!ReadName(reader, table.name) || !reader.U16(fieldCount)) {
+    if (!ReadName(reader, tableName) || !reader.U16(fieldCount)) {
         return false;
     }
-    NameSet fieldNames;
+    names.clear();
     for (std::uint16_t f = 0; f < fieldCount; ++f) {
-        DDicoField field;
+        std::string_view name;
         std::uint8_t type = 0;
-        if (!ReadName(reader, field.name) || !reader.U8(type) || !reader.U16(field.width) || type == 0 ||
-            type > DDicoFormat::kLastFieldType || !fieldNames.insert(field.name.Str()).second) {
+        std::uint16_t width = 0;
+        if (!ReadName(reader, name) || !reader.U8(type) || !reader.U16(width) || type == 0 ||
+            type > DDicoFormat::kLastFieldType) {
             return false;
         }
-        field.type = static_cast<DDicoFormat::FieldType>(type);
-        table.fields.push_back(std::move(field));
+        names.push_back(name);
+        if (table != nullptr) {
+            table->fields.push_back({Chaine(name), static_cast<DDicoFormat::FieldType>(type), width});
+        }
     }
-    return true;
+    if (table != nullptr) {
+        table->name = Chaine(tableName);
+    }
+    return AllDistinct(names);
 }
 
 }  // namespace
@@ -143,16 +153,22 @@ const DDicoHandler* DDicoHandler::Parse(std::string_view bytes, int mode) {
         return nullptr;
     }
     std::vector<DDicoTable> tables;
-    NameSet tableNames;
+    std::vector<std::string_view> tableNames;
+    std::vector<std::string_view> fieldNames;
     Reader reader(body);
     for (std::uint32_t t = 0; t < tableCount; ++t) {
-        DDicoTable table;
-        if (!ReadTable(reader, table) || !tableNames.insert(table.name.Str()).second) {
+        DDicoTable* table = nullptr;
+        if (mode == kLoadTables) {
+            table = &tables.emplace_back();
+        }
+        std::string_view name;
+        if (!ReadTable(reader, name, table, fieldNames)) {
             return nullptr;
         }
-        if (mode == kLoadTables) {
-            tables.push_back(std::move(table));
-        }
+        tableNames.push_back(name);
+    }
+    if (!AllDistinct(tableNames)) {
+        return nullptr;
     }
     if (!reader.AtEnd()) {
         return nullptr;

@@ -144,6 +144,16 @@ TEST(DicoHandler, RefusesAnythingElseAndForgetsThePreviousFile) {
              b[DDicoFormat::kHeaderSize + 1] = '\n';
              return Reseal(b);
          }},
+        {"resealed, two fields of one name ignoring case",
+         [&] {
+             DDicoWriter w(3);
+             w.AddTable("A");
+             w.AddField("Ab", FieldType::Text, 4);
+             w.AddField("Cd", FieldType::Text, 4);
+             std::string b = w.Bytes();
+             b.replace(b.rfind("Cd"), 2, "aB");
+             return Reseal(b);
+         }},
         {"resealed, duplicate table",
          [&] {
              DDicoWriter w(3);
