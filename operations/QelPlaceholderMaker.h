@@ -2,9 +2,9 @@
 // QelPlaceholderMaker: the placeholders of a copy or move run (QelFileSystem::CreatePlaceholder)
 // in the directories the run made, created on a few threads while the run goes on locking the
 // rest of the folder. Making a file costs the file system far more than locking one, and the
-// creations of one directory wait for each other (the directory is locked for each), so each
-// thread takes a directory's placeholders, in order, while the others make those of other
-// directories.
+// creations in one directory wait for each other (the directory is locked for each, and threads
+// that wait for it spin), so one thread at a time makes a directory's placeholders, in order,
+// while the others make those of other directories.
 //
 //     QelPlaceholderMaker maker;
 //     for (...) maker.Add(dest);           // as locking reaches each file
@@ -12,7 +12,10 @@
 //
 // Every member is called from the thread that made the object.
 
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/Chaine.h"
@@ -39,14 +42,21 @@ public:
     std::vector<Made> Finish();
 
 private:
-    // A run of placeholders of one directory, made by one thread in order.
-    struct Batch {
-        Chaine directory;
-        std::vector<Made> files;
+    // One directory's placeholders: those waiting, made by at most one worker at a time.
+    struct Lane {
+        std::mutex mutex;
+        std::vector<Made*> waiting;
+        bool running = false;  // a worker is making this lane's placeholders
     };
-    void Submit();
+    // Hands the lane's waiting placeholders to a worker unless one is on them already.
+    void Start(const std::shared_ptr<Lane>& lane);
+    // A worker's task: the lane's placeholders until none waits.
+    static void Drain(Lane& lane);
 
-    QelCopyWorkers m_workers;
-    std::vector<std::shared_ptr<Batch>> m_batches;  // in the order added; the last one filling
-    bool m_filling = false;                         // the last batch is not submitted yet
+    // Every placeholder added, in order. A worker writes an entry's error once Add has handed
+    // it over; growing at the end leaves the entries where they are.
+    std::deque<Made> m_made;
+    std::map<Chaine, std::shared_ptr<Lane>> m_lanes;  // by directory
+    std::shared_ptr<Lane> m_current;                  // the lane of the last path added
+    QelCopyWorkers m_workers;                         // last: ends its tasks first
 };
