@@ -458,17 +458,16 @@ bool QelFoldersArray::Entry::UpdateExercices(const QelFolder& folder, const Chai
             if (dicoFileName.IsEmpty()) {
                 exercices.Add(n, sExerciceInfos{name, 0});
             } else {
-                Chaine dir;
+                // The view read the dictionary already when it listed the fiscal year, which is
+                // then its directory; otherwise the directory is looked for.
                 std::uint32_t version = 0;
-                if (folder.GetExerciceDirPath(shortName, dir, n) != 0) {
-                    // The view read the dictionary already when it listed the fiscal years.
-                    std::string bytes;
-                    if (folder.TakeViewDictionary(shortName, n, bytes)) {
-                        leftOut = !ParseDicoVersion(bytes, version);
-                    } else {
-                        QelPath::Combine(dir, dicoFileName);
-                        leftOut = !LoadDicoVersion(dir, version);
-                    }
+                std::string bytes;
+                Chaine dir;
+                if (folder.TakeViewDictionary(shortName, n, bytes)) {
+                    leftOut = !ParseDicoVersion(bytes, version);
+                } else if (folder.GetExerciceDirPath(shortName, dir, n) != 0) {
+                    QelPath::Combine(dir, dicoFileName);
+                    leftOut = !LoadDicoVersion(dir, version);
                 } else {
                     leftOut = true;
                 }

@@ -24,10 +24,11 @@ namespace {
 constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
-// The directories directly below a directory.
+// The directories directly below a directory; after a pass, as its discovery listed them (a
+// directory made since is an event of the watch on this one).
 std::vector<std::string> SubDirectories(const std::string& directory) {
     std::vector<std::string> found;
-    QelDirectoryReader reader(directory);
+    QelDirectoryReader reader(directory, QelDirectoryReader::Use::Remembered);
     QelDirectoryReader::Entry e;
     while (reader.Next(e)) {
         const std::string path = directory + "/" + std::string(e.name);
