@@ -19,65 +19,42 @@
 
 namespace {
 
+// A listed name that the walk lists or enters (the others are dropped as they are read).
 struct Entry {
     Chaine name;         // family form, exact (NativePath::FromNativeName)
     std::string native;  // on-disk name
     bool folder = false;
     bool link = false;
     bool special = false;  // neither a file nor a directory (a pipe, a socket, a device)
+    bool listed = false;
+    bool entered = false;
 };
 
 bool IsSpecial(mode_t mode) {
     return !S_ISREG(mode) && !S_ISDIR(mode);
 }
 
-// The entries of `dir`; false with errno when it cannot be read (all of it).
-bool ReadDirectory(const std::string& dir, std::vector<Entry>& entries, QelDirectoryReader::Use use) {
-    entries.clear();
-    QelDirectoryReader reader(dir, use);
-    if (!reader.IsOpen()) {
-        errno = reader.Error();
-        return false;
-    }
-    QelDirectoryReader::Entry listed;
-    while (reader.Next(listed)) {
-        const QelDirectoryReader::Entry* e = &listed;
-        Entry entry;
-        entry.native = std::string(e->name);
-        entry.name = NativePath::FromNativeName(entry.native);
-        const std::string full = dir + "/" + entry.native;
+// What the entry is: a link as what it points to (a dangling one as a file), and an entry that
+// cannot be looked at as neither a file nor a directory.
+void Classify(const QelDirectoryReader& reader, const QelDirectoryReader::Entry& listed, Entry& entry) {
+    const unsigned char type = reader.TypeOf(listed);
+    if (type == DT_LNK) {
+        entry.link = true;
         struct stat st {};
-        if (e->type == DT_UNKNOWN || e->type == DT_LNK) {
-            if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-                entry.link = true;
-                const bool target = ::stat(full.c_str(), &st) == 0;
-                entry.folder = target && S_ISDIR(st.st_mode);
-                entry.special = target && IsSpecial(st.st_mode);
-            } else {
-                entry.folder = S_ISDIR(st.st_mode);
-                entry.special = IsSpecial(st.st_mode);
-            }
-        } else {
-            entry.folder = e->type == DT_DIR;
-            entry.special = e->type != DT_DIR && e->type != DT_REG;
-        }
-        entries.push_back(std::move(entry));
+        const bool target = reader.StatFollowing(listed, st);
+        entry.folder = target && S_ISDIR(st.st_mode);
+        entry.special = target && IsSpecial(st.st_mode);
+    } else {
+        entry.folder = type == DT_DIR;
+        entry.special = type != DT_DIR && type != DT_REG;
     }
-    if (const int err = reader.Error(); err != 0) {
-        errno = err;
-        return false;
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        const int c = CaseFolding::Compare(a.name.View(), b.name.View());
-        return c != 0 ? c < 0 : a.native < b.native;
-    });
-    return true;
 }
 
 }  // namespace
 
 struct FileIterator::Frame {
     Chaine family;
+    Chaine prefix;  // the family path with a separator after it, which an entry's name completes
     std::string native;
     std::vector<Entry> entries;
     std::size_t next = 0;
@@ -145,7 +122,7 @@ bool FileIterator::GetFirst() {
         const std::string native = NativePath::ToNative(m_root);
         struct stat st {};
         if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            m_walk->stack.push_back({m_root, native, {}, 0, 0});
+            m_walk->stack.push_back({m_root, QelPath::Join(m_root, Chaine()), native, {}, 0, 0});
             Read(m_walk->stack.back());
         }
     }
@@ -163,29 +140,27 @@ bool FileIterator::GetNext() {
             stack.pop_back();
             continue;
         }
-        const Entry entry = frame.entries[frame.next++];
-        if (Excluded(entry.name)) {
-            continue;
-        }
-        const Chaine path = QelPath::Join(frame.family, entry.name);
-        const bool listed = (!entry.folder || m_folders) && Included(entry.name);
+        // Names are never empty and hold no separator: the prefix joins them as QelPath::Join.
+        const Entry& entry = frame.entries[frame.next++];
+        const bool listed = entry.listed;
+        const bool folder = entry.folder;
+        const bool link = entry.link;
+        const int level = frame.level;
+        Chaine path = frame.prefix + entry.name;
         if (entry.special && listed && m_special.IsEmpty()) {
             m_special = path;
         }
-        std::string native = frame.native + "/" + entry.native;
-        if (listed) {
-            m_currentNative = native;
-            m_currentLevel = frame.level;
-        }
-        if (entry.folder && !entry.link && (m_depth == 0 || frame.level < m_depth)) {
-            const int level = frame.level + 1;  // `frame` is not used after the push
-            stack.push_back({path, std::move(native), {}, 0, level});
+        m_currentNative.assign(frame.native).append(1, '/').append(entry.native);
+        if (entry.entered) {
+            // `frame` and `entry` are not used after the push.
+            stack.push_back({path, QelPath::Join(path, Chaine()), m_currentNative, {}, 0, level + 1});
             Read(stack.back());
         }
         if (listed) {
-            m_current = path;
-            m_currentIsFolder = entry.folder;
-            m_currentIsLink = entry.link;
+            m_current = std::move(path);
+            m_currentIsFolder = folder;
+            m_currentIsLink = link;
+            m_currentLevel = level;
             return true;
         }
     }
@@ -199,14 +174,52 @@ bool FileIterator::GetNext() {
 
 void FileIterator::Read(Frame& frame) {
     const unsigned fault = QelFileFault::Check(QelFileFault::Step::List, frame.family);
-    const auto use = m_remember ? QelDirectoryReader::Use::Remembered : QelDirectoryReader::Use::Fresh;
-    if (fault == 0 && ReadDirectory(frame.native, frame.entries, use)) {
-        return;
-    }
-    if (m_error == 0) {
-        m_error = fault != 0 ? fault : QelErrorFromErrno(errno);
+    const int err = fault != 0 ? 0 : ReadDirectory(frame);
+    if ((fault != 0 || err != 0) && m_error == 0) {
+        m_error = fault != 0 ? fault : QelErrorFromErrno(err);
         m_errorPath = frame.family;
     }
+}
+
+int FileIterator::ReadDirectory(Frame& frame) const {
+    std::vector<Entry>& entries = frame.entries;
+    QelDirectoryReader reader(
+        frame.native, m_remember ? QelDirectoryReader::Use::Remembered : QelDirectoryReader::Use::Fresh);
+    if (!reader.IsOpen()) {
+        return reader.Error();
+    }
+    // Its directories are entered unless the walk's depth ends here.
+    const bool deeper = m_depth == 0 || frame.level < m_depth;
+    QelDirectoryReader::Entry listed;
+    while (reader.Next(listed)) {
+        Entry entry;
+        entry.name = NativePath::FromNativeName(listed.name);
+        if (Excluded(entry.name)) {
+            continue;
+        }
+        const bool included = Included(entry.name);
+        // A name no pattern includes matters only as a directory to enter: a link never is, and
+        // whatever the listing did not type may be one.
+        if (!included && !(deeper && (listed.type == DT_DIR || listed.type == DT_UNKNOWN))) {
+            continue;
+        }
+        Classify(reader, listed, entry);
+        entry.listed = included && (!entry.folder || m_folders);
+        entry.entered = deeper && entry.folder && !entry.link;
+        if (entry.listed || entry.entered) {
+            entry.native = std::string(listed.name);
+            entries.push_back(std::move(entry));
+        }
+    }
+    if (const int err = reader.Error(); err != 0) {
+        entries.clear();
+        return err;
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int c = CaseFolding::Compare(a.name.View(), b.name.View());
+        return c != 0 ? c < 0 : a.native < b.native;
+    });
+    return 0;
 }
 
 std::vector<Chaine> FileIterator::GetFiles() {

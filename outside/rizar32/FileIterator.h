@@ -81,6 +81,9 @@ private:
     struct Frame;
     // Reads a frame's directory, remembering the first failure.
     void Read(Frame& frame);
+    // Keeps of the frame's directory the entries that the walk lists or enters, in walk order;
+    // the errno value when it cannot be read whole (and then nothing).
+    int ReadDirectory(Frame& frame) const;
     bool Included(const Chaine& name) const;
     bool Excluded(const Chaine& name) const;
 

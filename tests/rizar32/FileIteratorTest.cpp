@@ -1,6 +1,7 @@
 // Walking a directory tree: order, depth, patterns and symbolic links.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -97,6 +98,39 @@ TEST_F(Walk, FiscalYearPatternFindsDirectoriesAndFiles) {
     ASSERT_EQ(files.size(), 2u);
     EXPECT_STREQ(files[0], m_dir.Family("root/") + "Alpha.0");
     EXPECT_STREQ(files[1], m_dir.Family("root/") + "Alpha.txt");
+}
+
+TEST_F(Walk, EachEntryTellsItsDiskPathLevelAndKind) {
+    ASSERT_EQ(::mkfifo((m_dir.Path() / "root/pipe.txt").c_str(), 0600), 0);  // no pattern lists it
+    ASSERT_EQ(::mkfifo((m_dir.Path() / "root/sub/pipe.qel").c_str(), 0600), 0);
+    FileIterator it;
+    it.AddNameInclude("*.qel");
+    it.AddNameInclude("loop");
+    it.IncludeFolders(true);
+    it.SetRoot(m_root);
+    struct Seen {
+        std::string native;
+        int level;
+        bool folder;
+        bool link;
+    };
+    std::vector<Seen> seen;
+    for (bool found = it.GetFirst(); found; found = it.GetNext()) {
+        seen.push_back({it.NativePathName(), it.Level(), it.IsFolder(), it.IsLink()});
+    }
+    const std::string root = (m_dir.Path() / "root").string();
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[0].native, root + "/\xC3\xA9t\xC3\xA9.qel");
+    const Seen& loop = seen[3];  // a link to a directory: listed as one, not entered
+    EXPECT_EQ(loop.native, root + "/loop");
+    EXPECT_TRUE(loop.folder && loop.link);
+    const Seen& pipe = seen[5];  // sub\deep\y.qel, then sub\pipe.qel
+    EXPECT_EQ(pipe.native, root + "/sub/pipe.qel");
+    EXPECT_EQ(pipe.level, 1);
+    EXPECT_FALSE(pipe.folder || pipe.link);
+    EXPECT_EQ(seen[4].level, 2);
+    EXPECT_STREQ(it.SpecialPath(), m_root + "\\sub\\pipe.qel");
+    EXPECT_EQ(it.Error(), 0u);
 }
 
 TEST_F(Walk, RootsThatYieldNothing) {
