@@ -229,12 +229,16 @@ bool QelCopyFolder::GetSourceNames(FDictionnaryNoCase<Chaine>& names) {
     return true;
 }
 
-bool QelCopyFolder::GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& objects) {
+bool QelCopyFolder::GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& objects,
+                                     std::vector<Seen>* seen) {
     Chaine sourceDir;
     m_SourceFolder.GetFolderDirPath(sourceDir);
     for (const auto& entry : names) {
         const Chaine path = QelPath::Join(sourceDir, entry.first);
         objects.Add(path);
+        if (seen != nullptr) {
+            seen->push_back(Seen::Named);
+        }
         std::string native;
         struct stat status {};
         if (StatNative(path, native, status, true) && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
@@ -250,8 +254,11 @@ bool QelCopyFolder::GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau
         it.AddNameExclude("*.lck");
         it.IncludeFolders(true);
         it.SetRoot(path);
-        for (const Chaine& inside : it.GetFiles()) {
-            objects.Add(inside);
+        for (bool found = it.GetFirst(); found; found = it.GetNext()) {
+            objects.Add(it.PathName());
+            if (seen != nullptr) {
+                seen->push_back(it.IsLink() ? Seen::Named : it.IsFolder() ? Seen::Directory : Seen::File);
+            }
         }
         if (!ListedAll(it)) {
             return false;

@@ -46,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "folder/QelFolder.h"
 #include "foundation/Chaine.h"
@@ -112,9 +113,13 @@ protected:
     // The entries directly in `directory` that match `pattern` (but lock files, "*.lkf" and
     // "*.lck"), each mapped to itself.
     bool GetSourceNames(const Chaine& directory, const Chaine& pattern, FDictionnaryNoCase<Chaine>& result);
+    // What the walk of the source saw of an object: an entry of the name map (which may be
+    // missing) or a link is only named; a file or a directory below an entry is known to be one.
+    enum class Seen : unsigned char { Named, File, Directory };
     // The full source paths of every entry of the name map and of everything below it, in
-    // processing order (a directory before its contents).
-    bool GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& objects);
+    // processing order (a directory before its contents); with `seen`, what each one is.
+    bool GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& objects,
+                          std::vector<Seen>* seen = nullptr);
     // The destination path of a source object; empty when its first component is not in the map.
     Chaine GetDestPathName(const Chaine& object, FDictionnaryNoCase<Chaine>& names);
     Chaine GetSourceShortName();
@@ -185,8 +190,9 @@ private:
     // with the error recorded, when one cannot be (a run still going on elsewhere: 32).
     bool RecoverDeadRuns(QelJobDelegate* dialog);
     // Writes the run's journal on disk before anything is touched (QelCopyFolderRecovery).
-    bool WriteJournal(bool move, const PTableau<Chaine>& objects, FDictionnaryNoCase<Chaine>& names,
-                      QelJobDelegate* dialog);
+    // An object that the walk saw as a file or a directory is not looked at again.
+    bool WriteJournal(bool move, const PTableau<Chaine>& objects, const std::vector<Seen>& seen,
+                      FDictionnaryNoCase<Chaine>& names, QelJobDelegate* dialog);
     // Reads the source's short name once for the run, from which the folder's entries follow:
     // a descriptor that cannot be read fails the run rather than leave its fiscal years out.
     bool ReadSourceShortName(QelJobDelegate* dialog);
@@ -226,6 +232,7 @@ private:
     struct RunLists {
         FDictionnaryNoCase<Chaine> names;
         PTableau<Chaine> objects;
+        std::vector<Seen> seen;  // of each object
         PTableau<Chaine> processed;
         Chaine destShort;
     };

@@ -77,7 +77,8 @@ bool QelCopyFolder::LockFile(const Chaine& path, QelJobDelegate* dialog, bool lo
         return false;
     }
     auto file = std::make_shared<QelFile>();
-    if (!file->Open(path, QelFile::GenericRead, QelFile::ShareNone, QelFile::Disposition::OpenAlways)) {
+    // The lock is held, and a copy reads through it only by calls that wait as need be.
+    if (!file->OpenToHold(path, QelFile::GenericRead, QelFile::ShareNone, QelFile::Disposition::OpenAlways)) {
         if (QelPath::DirectoryExists(path)) {
             return true;
         }

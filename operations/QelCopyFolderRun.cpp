@@ -176,7 +176,7 @@ bool QelCopyFolder::Run(bool move, QelJobDelegate* dialog) {
 bool QelCopyFolder::ReadContents(RunLists& run, QelJobDelegate* dialog) {
     // A folder that cannot be seen whole is not copied in part: a directory that cannot be
     // listed, an entry that cannot be copied, two entries that a Windows name cannot tell apart.
-    if (!GetSourceNames(run.names) || !GetSourceObjects(run.names, run.objects)) {
+    if (!GetSourceNames(run.names) || !GetSourceObjects(run.names, run.objects, &run.seen)) {
         if (m_nLastError != 0 && dialog != nullptr) {
             dialog->ShowError(m_nLastError, m_sLastErrorFile);
         }
@@ -211,7 +211,7 @@ bool QelCopyFolder::LockAll(bool move, RunLists& run, QelJobDelegate* dialog) {
     if (dialog != nullptr) {
         dialog->ShowBusy();
     }
-    bool ok = WriteJournal(move, run.objects, run.names, dialog);
+    bool ok = WriteJournal(move, run.objects, run.seen, run.names, dialog);
     // The placeholders of the directories the run made are created on a few threads meanwhile
     // (but in a small run, as the copies are).
     std::optional<QelPlaceholderMaker> maker;
@@ -349,7 +349,7 @@ bool QelCopyFolder::RecoverDeadRuns(QelJobDelegate* dialog) {
     return true;
 }
 
-bool QelCopyFolder::WriteJournal(bool move, const PTableau<Chaine>& objects,
+bool QelCopyFolder::WriteJournal(bool move, const PTableau<Chaine>& objects, const std::vector<Seen>& seen,
                                  FDictionnaryNoCase<Chaine>& names, QelJobDelegate* dialog) {
     QelCopyFolderRecovery::Plan plan;
     plan.move = move;
@@ -387,12 +387,21 @@ bool QelCopyFolder::WriteJournal(bool move, const PTableau<Chaine>& objects,
     }
     // What locking holds open: every source file, and the destination files that exist.
     long held = 0;
-    for (const Chaine& object : objects) {
+    for (int i = 0; i < objects.GetSize(); ++i) {
+        const Chaine& object = objects[i];
         const Chaine dest = GetDestPathName(object, names);
+        const Seen kind = static_cast<std::size_t>(i) < seen.size() ? seen[i] : Seen::Named;
         std::string native;
         struct stat status {};
-        const bool exists = StatNative(object, native, status, true);
-        if (exists && S_ISDIR(status.st_mode)) {
+        bool exists = true;
+        bool directory = kind == Seen::Directory;
+        if (kind == Seen::Named) {
+            exists = StatNative(object, native, status, true);
+            directory = exists && S_ISDIR(status.st_mode);
+        } else {
+            native = NativePath::AsWritten(object);  // as StatNative finds it
+        }
+        if (directory) {
             if (!dest.IsEmpty() && (inMade(dest) || !QelPath::DirectoryExists(dest))) {
                 plan.dirs.push_back(NativePath::AsWritten(dest));
                 made.insert(dest);

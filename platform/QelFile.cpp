@@ -57,20 +57,23 @@ QelFile::~QelFile() {
     Close();
 }
 
-QelFile::QelFile(QelFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_sizeWhenOpened(other.m_sizeWhenOpened) {}
+QelFile::QelFile(QelFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_status(other.m_status) {}
 
 QelFile& QelFile::operator=(QelFile&& other) noexcept {
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
-        m_sizeWhenOpened = other.m_sizeWhenOpened;
+        m_status = other.m_status;
     }
     return *this;
 }
 
 bool QelFile::Open(const Chaine& path, unsigned access, unsigned share, Disposition disposition) {
     return OpenPath(path, access, share, disposition, Adoption::Opened);
+}
+
+bool QelFile::OpenToHold(const Chaine& path, unsigned access, unsigned share, Disposition disposition) {
+    return OpenPath(path, access, share, disposition, Adoption::Held);
 }
 
 bool QelFile::OpenForBriefRead(const Chaine& path) {
@@ -160,15 +163,17 @@ bool QelFile::Adopt(int fd, unsigned share, Adoption adoption) {
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
         return QelFail(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
     }
-    m_sizeWhenOpened = static_cast<std::int64_t>(st.st_size);
+    m_status = st;
     if (adoption == Adoption::BriefRead) {
         m_fd = held.Release();
         return true;
     }
     // A regular file: reads and writes wait for the disk as usual. A descriptor opened here has
     // no other status flag to keep, so that its flags need no reading first.
-    const bool opened = adoption == Adoption::Opened;
-    ::fcntl(fd, F_SETFL, (opened ? 0 : ::fcntl(fd, F_GETFL)) & ~O_NONBLOCK);
+    if (adoption != Adoption::Held) {
+        const bool opened = adoption == Adoption::Opened;
+        ::fcntl(fd, F_SETFL, (opened ? 0 : ::fcntl(fd, F_GETFL)) & ~O_NONBLOCK);
+    }
     if (::flock(fd, LockFor(share) | LOCK_NB) != 0) {
         return QelFail(errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : QelErrorFromErrno(errno));
     }

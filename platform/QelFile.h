@@ -7,6 +7,8 @@
 // another, fails with ERROR_SHARING_VIOLATION (32). The lock belongs to this open and goes with
 // Close. Programs that open the file without this layer are not seen.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,6 +59,11 @@ public:
     // descriptor stays non-blocking, which reads of a regular file ignore (a read that meets
     // EAGAIN all the same makes it blocking and reads again).
     bool OpenForBriefRead(const Chaine& path);
+    // Opens as Open does for an open that holds its share-mode lock for a while and is read, if
+    // at all, only through calls that make a descriptor blocking when it meets EAGAIN
+    // (FdIo::ReadFully, the copies of QelFileSystem): the descriptor stays non-blocking, which
+    // reads of a regular file ignore, so that taking the lock costs no call more.
+    bool OpenToHold(const Chaine& path, unsigned access, unsigned share, Disposition disposition);
     // Opens an existing file by its on-disk name (UTF-8, "/"), as found by a directory listing,
     // with the same share-mode, fault-seam and special-file rules; for files whose names the
     // family's code page cannot hold.
@@ -86,7 +93,12 @@ public:
     std::int64_t Size() const;
     // The size in bytes that the open found (it looks at the file anyway), -1 when closed: for a
     // reader that takes the whole file at once, in place of a look of its own (Size).
-    std::int64_t SizeWhenOpened() const noexcept { return m_fd >= 0 ? m_sizeWhenOpened : -1; }
+    std::int64_t SizeWhenOpened() const noexcept {
+        return m_fd >= 0 ? static_cast<std::int64_t>(m_status.st_size) : -1;
+    }
+    // The file's whole status as the open found it, meaningful while it is open: for a holder of
+    // an exclusive lock, which no open through the layer can have changed since.
+    const struct stat& StatusWhenOpened() const noexcept { return m_status; }
     // Extends (with zeros) or truncates the file.
     bool SetSize(std::int64_t size);
     // Forces the data to the disk (FlushFileBuffers).
@@ -107,9 +119,9 @@ public:
 
 private:
     // How a new descriptor is taken: with its share-mode lock, made blocking again (`Opened`: it
-    // was opened here, with O_NONBLOCK as its only status flag; `Duplicate`: another's), or as
-    // it is, for a brief read.
-    enum class Adoption { Opened, Duplicate, BriefRead };
+    // was opened here, with O_NONBLOCK as its only status flag; `Duplicate`: another's) or left
+    // non-blocking (`Held`), or as it is, for a brief read.
+    enum class Adoption { Opened, Duplicate, Held, BriefRead };
     // Keeps a new descriptor of a regular file, or closes it.
     bool Adopt(int fd, unsigned share, Adoption adoption);
     bool OpenPath(const Chaine& path, unsigned access, unsigned share, Disposition disposition,
@@ -118,5 +130,5 @@ private:
     bool OpenNative(const std::string& native, unsigned access, unsigned share, Disposition disposition);
 
     int m_fd = -1;
-    std::int64_t m_sizeWhenOpened = -1;
+    struct stat m_status {};
 };

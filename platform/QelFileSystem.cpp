@@ -70,7 +70,10 @@ bool CopyContents(int in, dev_t device, int out, off_t size) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+        // A non-blocking source on a file system that honours it (EAGAIN) is read below, where
+        // reads wait as need be.
+        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+            errno != EAGAIN) {
             return QelFailFromErrno(errno);
         }
         if (n <= 0) {
@@ -217,16 +220,15 @@ bool FillPlaceholder(int in, const struct stat& source, int out, const struct st
 }
 
 // CopyFileOntoPlaceholder through a writable open `out` of a held placeholder: filled in place,
-// emptied again on failure. `locked`, when not negative, is an open of the source that this
-// process locks, read in place of a new open.
-bool FillHeld(const Chaine& from, int out, const struct stat& placeholder, int locked = -1) {
+// emptied again on failure. `locked`, when open, is an open of the source that this process
+// locks exclusively, read in place of a new open; the status it found still holds, as no open
+// through the layer can have written to the file since.
+bool FillHeld(const Chaine& from, int out, const struct stat& placeholder, const QelFile* locked = nullptr) {
     UniqueFd in;
     struct stat src {};
     std::string source;
-    if (locked >= 0) {
-        if (::fstat(locked, &src) != 0) {
-            return QelFailFromErrno(errno);
-        }
+    if (locked != nullptr) {
+        src = locked->StatusWhenOpened();
     } else if (!NativePath::CallOnNative(
                    from, source, [&](const std::string& native) { return OpenSource(native, in, src); })) {
         return false;
@@ -242,7 +244,7 @@ bool FillHeld(const Chaine& from, int out, const struct stat& placeholder, int l
     lock.l_whence = SEEK_SET;
     while (::fcntl(out, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
     }
-    if (FillFrom(locked >= 0 ? locked : in.Get(), src, out, placeholder)) {
+    if (FillFrom(locked != nullptr ? locked->Descriptor() : in.Get(), src, out, placeholder)) {
         return Succeed();
     }
     const unsigned error = QelGetLastError();
@@ -441,7 +443,7 @@ bool CopyOntoOwnPlaceholder(const Chaine& from, const Chaine& to, QelFile* sourc
         struct stat placeholder {};
         if (IsEmptyPlaceholder(out.Get(), placeholder)) {
             return FillHeld(from, out.Get(), placeholder,
-                            source != nullptr && source->IsOpen() ? source->Descriptor() : -1);
+                            source != nullptr && source->IsOpen() ? source : nullptr);
         }
     }
     out.Reset();

@@ -77,14 +77,14 @@ bool CreatePlaceholder(const Chaine& path);
 // leaves it empty. A copy interrupted by a crash leaves it partly written under its name, for the
 // run's journal to remove. Where `to` is no longer an empty file of its own, as
 // CopyFileOntoPlaceholder without `held`. `source`, when open, is an open of `from` that locks
-// it (a copy run's lock): the copy reads through it rather than open `from` again, and it
-// stays open.
+// it exclusively (a copy run's lock): the copy reads through it rather than open `from` again,
+// takes the size, permissions and times its open found, and leaves it open.
 bool CopyFileOntoOwnPlaceholder(const Chaine& from, const Chaine& to, QelFile* source = nullptr);
 
 // Moves the file `from` onto `to`, an empty placeholder of this process, which it replaces: one
-// rename. `lock`, an open that locks `from`, is closed once the file has moved, so that no other
-// open comes between the lock and the move. Across file systems the file is copied into the
-// placeholder through `lock` (CopyFileOntoOwnPlaceholder), not flushed; `from` then stays,
+// rename. `lock`, an open that locks `from` exclusively, is closed once the file has moved, so
+// that no other open comes between the lock and the move. Across file systems the file is copied
+// into the placeholder through `lock` (CopyFileOntoOwnPlaceholder), not flushed; `from` then stays,
 // `sourceLeft` is set, and the caller deletes it once the destination is on the disk
 // (FlushFileSystem), so that a crash never finds the file whole in neither place. A failure
 // leaves `from` where it was and the placeholder empty.
