@@ -652,7 +652,9 @@ bool QelCopyFolder::TakeCopies(QelCopyWorkers& workers, FDictionnaryNoCase<Chain
         workers.Cancel();
     }
     while (workers.Pending() > (ok ? leave : 0)) {
-        const std::optional<QelCopyWorkers::Result> done = workers.Next(kPumpInterval);
+        // Woken once for all the copies it waits for, not for each one.
+        workers.WaitForReady(workers.Pending() - (ok ? leave : 0), kPumpInterval);
+        const std::optional<QelCopyWorkers::Result> done = workers.Next(std::chrono::milliseconds(0));
         if (!done) {
             if (ok && dialog != nullptr && !dialog->Progress(processed.GetSize(), Chaine())) {
                 ok = false;

@@ -63,6 +63,14 @@ int QelCopyWorkers::Ready() {
     return static_cast<int>(m_results.size());
 }
 
+int QelCopyWorkers::WaitForReady(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wanted = static_cast<std::size_t>(std::clamp(count, 1, std::max(m_pending, 1)));
+    m_done.wait_for(lock, timeout, [this] { return m_results.size() >= m_wanted; });
+    m_wanted = 1;
+    return static_cast<int>(m_results.size());
+}
+
 void QelCopyWorkers::Cancel() {
     const std::lock_guard<std::mutex> lock(m_mutex);
     for (Queued& queued : m_queue) {
@@ -85,6 +93,8 @@ void QelCopyWorkers::Work() {
         const unsigned error = queued.task();
         lock.lock();
         m_results.push_back(Result{std::move(queued.object), error, true});
-        m_done.notify_all();
+        if (m_results.size() >= m_wanted) {
+            m_done.notify_all();
+        }
     }
 }

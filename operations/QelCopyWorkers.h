@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -57,6 +58,9 @@ public:
     int Pending() const noexcept { return m_pending; }
     // The results that Next gives now without waiting.
     int Ready();
+    // Waits up to `timeout` until `count` results are ready (as many as are pending, when
+    // fewer), woken once for them rather than for each; the results then ready.
+    int WaitForReady(int count, std::chrono::milliseconds timeout);
 
     // The next result, waiting up to `timeout` for one; nullopt when none came in that time
     // (or nothing is pending).
@@ -77,9 +81,10 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_work;  // a task queued, or the end
-    std::condition_variable m_done;  // a result ready
+    std::condition_variable m_done;  // results ready, as many as m_wanted
     std::deque<Queued> m_queue;
     std::deque<Result> m_results;
+    std::size_t m_wanted = 1;  // the results a waiter waits for
     bool m_stopping = false;
     std::vector<std::unique_ptr<QelThread>> m_workers;
 };

@@ -85,6 +85,28 @@ TEST(CopyWorkersTest, EveryCopyComesBackOnceWithItsOwnResultAndCopiesOverlap) {
     EXPECT_FALSE(workers.Next(10ms)) << "nothing is pending";
 }
 
+// A wait for several results ends when they are all in, not at the first; a wait for more than
+// are pending ends with those.
+TEST(CopyWorkersTest, AWaitForSeveralResultsEndsWhenTheyAreAllIn) {
+    QelCopyWorkers workers(2);
+    Gate gate;
+    workers.Submit("quick", [] { return 0u; });
+    workers.Submit("held", [&gate] {
+        gate.Pass();
+        return 0u;
+    });
+    ASSERT_TRUE(gate.WaitForWaiting(1));
+    EXPECT_EQ(workers.WaitForReady(1, 10s), 1);
+    EXPECT_EQ(workers.WaitForReady(2, 20ms), 1) << "the held copy is not done";
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(20ms);
+        gate.Open();
+    });
+    EXPECT_EQ(workers.WaitForReady(5, 10s), 2);
+    opener.join();
+    EXPECT_EQ(TakeAll(workers).size(), 2u);
+}
+
 TEST(CopyWorkersTest, CancelDropsTheCopiesNotStartedAndKeepsThoseUnderWay) {
     QelCopyWorkers workers(2);
     Gate gate;
