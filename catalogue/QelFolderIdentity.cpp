@@ -30,6 +30,38 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
     return parts;
 }
 
+// Whether a native path is absolute and every component of it a plain name (no "", "." or
+// ".."): then its prefixes up to each "/" are the paths of the directories above it.
+bool IsPlainAbsolute(std::string_view path) {
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/') {
+        return false;
+    }
+    std::size_t start = 1;  // of the current component
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            const std::size_t length = i - start;
+            if (length == 0 ||
+                (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.')))) {
+                return false;
+            }
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+// How many components a path has between "/" or "\" (`backslashes`).
+std::size_t ComponentCount(std::string_view path, bool backslashes) {
+    std::size_t count = 0;
+    bool inside = false;
+    for (const char c : path) {
+        const bool separator = c == '/' || (backslashes && c == '\\');
+        count += !separator && !inside ? 1 : 0;
+        inside = !separator;
+    }
+    return count;
+}
+
 bool PlainRealPath(const std::string& path, std::string& real) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved) {
@@ -42,7 +74,14 @@ bool PlainRealPath(const std::string& path, std::string& real) {
 // What the thread's DirectoryMemo remembers (null without one): the directories' real paths,
 // and the latest path a listing showed to be no link, with its real path.
 struct Memo {
-    std::unordered_map<std::string, std::string> directories;
+    // Looked up by views of the paths of the directories above a name.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> directories;
     std::string listed;
     std::string listedReal;
 };
@@ -51,15 +90,16 @@ thread_local Memo* t_memo = nullptr;
 bool RealPath(const std::string& path, std::string& real);
 
 // The real path of a directory, remembered by the thread's memo.
-bool DirectoryRealPath(const std::string& directory, std::string& real) {
+bool DirectoryRealPath(std::string_view directory, std::string& real) {
     if (const auto found = t_memo->directories.find(directory); found != t_memo->directories.end()) {
         real = found->second;
         return true;
     }
-    if (!RealPath(directory, real)) {
+    std::string path(directory);
+    if (!RealPath(path, real)) {
         return false;
     }
-    t_memo->directories.emplace(directory, real);
+    t_memo->directories.emplace(std::move(path), real);
     return true;
 }
 
@@ -77,7 +117,7 @@ bool RealPath(const std::string& path, std::string& real) {
         return true;
     }
     std::string parentReal;
-    if (!DirectoryRealPath(path.substr(0, cut), parentReal)) {
+    if (!DirectoryRealPath(std::string_view(path).substr(0, cut), parentReal)) {
         return false;
     }
     char target[1];
@@ -104,11 +144,13 @@ std::string Prefix(const std::vector<std::string>& parts, bool absolute, std::si
 
 // The real path of the deepest directory (or file) that exists among the first components of
 // the path, as components; `existing` gets how many of the path's components it stands for.
-std::vector<std::string> ExistingBase(const Chaine& path, std::size_t& existing) {
+// `written` is the path as written (AsWritten), whose real path was already asked for when
+// `writtenTried`.
+std::vector<std::string> ExistingBase(const Chaine& path, const std::string& written, bool writtenTried,
+                                      std::size_t& existing) {
     // A path that is there as written is what ToNative would give: its real path answers
     // without ToNative's own look at it.
-    {
-        const std::string written = NativePath::AsWritten(path);
+    if (!writtenTried) {
         const std::vector<std::string> parts = Split(written, "/");
         std::string real;
         if (!written.empty() && RealPath(Prefix(parts, written.front() == '/', parts.size()), real)) {
@@ -141,26 +183,44 @@ DirectoryMemo::DirectoryMemo() {
 }
 
 void DirectoryMemo::NoteListed(const std::string& path, std::size_t plain) {
-    const std::vector<std::string> parts = Split(path, "/");
-    if (t_memo == nullptr || path.empty() || path.front() != '/' || plain == 0 || plain >= parts.size()) {
+    if (t_memo == nullptr || path.empty() || path.front() != '/' || plain == 0) {
         return;
     }
-    const std::size_t base = parts.size() - plain;
+    // The path without empty components, whose prefixes are the keys of its directories.
+    std::string joined;
+    std::string_view normal = path;
+    if (path.find("//") != std::string::npos || path.back() == '/') {
+        const std::vector<std::string> parts = Split(path, "/");
+        joined = Prefix(parts, true, parts.size());
+        normal = joined;
+    }
+    // Where the last `plain` components begin (at the "/" before the first of them); there must
+    // be a directory above them.
+    std::size_t cut = normal.size();
+    for (std::size_t k = 0; k < plain; ++k) {
+        cut = cut > 1 ? normal.rfind('/', cut - 1) : 0;
+        if (cut == 0 || cut == std::string_view::npos) {
+            return;
+        }
+    }
     std::string real;
-    if (!DirectoryRealPath(Prefix(parts, true, base), real)) {
+    if (!DirectoryRealPath(normal.substr(0, cut), real)) {
         return;
     }
-    for (std::size_t i = base; i < parts.size(); ++i) {
-        if (parts[i] == "." || parts[i] == "..") {
+    while (cut < normal.size()) {
+        const std::size_t end = std::min(normal.find('/', cut + 1), normal.size());
+        const std::string_view name = normal.substr(cut + 1, end - cut - 1);
+        if (name == "." || name == "..") {
             return;
         }
         real += real == "/" ? "" : "/";
-        real += parts[i];
-        if (i + 1 < parts.size()) {
-            t_memo->directories.emplace(Prefix(parts, true, i + 1), real);
+        real += name;
+        if (end < normal.size()) {
+            t_memo->directories.try_emplace(std::string(normal.substr(0, end)), real);
         }
+        cut = end;
     }
-    t_memo->listed = Prefix(parts, true, parts.size());
+    t_memo->listed = normal;
     t_memo->listedReal = std::move(real);
 }
 
@@ -176,10 +236,23 @@ std::string Of(const Chaine& path) {
 }
 
 Resolution Resolve(const Chaine& path) {
-    const std::vector<std::string> written = Split(path.View(), "\\/");
     const bool mapped = !path.IsEmpty() && !NativePath::HasNoMapping(path);
+    const std::string asWritten = mapped ? NativePath::AsWritten(path) : std::string();
+    // A plain absolute path that is on disk as written, component for component (as a walk
+    // finds a folder): its real path is the identity.
+    const bool plain =
+        IsPlainAbsolute(asWritten) && ComponentCount(path.View(), true) == ComponentCount(asWritten, false);
+    if (plain) {
+        Resolution resolution;
+        if (RealPath(asWritten, resolution.identity)) {
+            resolution.onDisk = true;
+            return resolution;
+        }
+    }
+    const std::vector<std::string> written = Split(path.View(), "\\/");
     std::size_t existing = 0;
-    std::vector<std::string> parts = mapped ? ExistingBase(path, existing) : std::vector<std::string>();
+    std::vector<std::string> parts =
+        mapped ? ExistingBase(path, asWritten, plain, existing) : std::vector<std::string>();
     Resolution resolution;
     resolution.onDisk = mapped && existing == written.size();
     // The components below the existing base line up with the written ones: resolving the case

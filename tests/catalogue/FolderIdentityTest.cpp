@@ -92,6 +92,26 @@ TEST_F(FolderIdentityTest, SpellingsOfOneFolderGiveOneIdentity) {
                 EXPECT_EQ(QelFolderIdentity::Of(c.path), c.identity) << round << " " << c.path.ToUtf8();
             }
         }
+        // Paths that a walk's listing notes, in any spelling, with as many components known to
+        // be no links (a ".." among them makes the note worthless, not wrong).
+        const std::string dir = (m_temp.Path() / "folders").string();
+        const std::string acme = QelFolderIdentity::Of(m_acme);
+        const struct {
+            std::string listed;
+            std::size_t plain;
+            const std::string& identity;
+        } listings[] = {
+            {dir + "/Beta/Beta.qel", 2, beta},         {dir + "//Beta//Beta.qel/", 2, beta},
+            {dir + "/Acme/../Beta/Beta.qel", 2, beta}, {dir + "/Acme/../Beta/Beta.qel", 3, beta},
+            {dir + "/Acme/Acme.qel", 1, acme},         {dir + "/Beta/Beta.qel", 9, beta},
+        };
+        for (const auto& l : listings) {
+            QelFolderIdentity::DirectoryMemo::NoteListed(l.listed, l.plain);
+            EXPECT_EQ(QelFolderIdentity::Of(Chaine(l.listed.c_str())), l.identity)
+                << l.listed << " " << l.plain;
+            EXPECT_EQ(QelFolderIdentity::Of(m_beta), beta);
+            EXPECT_EQ(QelFolderIdentity::Of(m_acme), acme);
+        }
     }
     EXPECT_NE(QelFolderIdentity::Of(m_acme), QelFolderIdentity::Of(m_lower));
     EXPECT_TRUE(QelFolderIdentity::Resolve(m_beta).onDisk);
