@@ -165,6 +165,13 @@ std::string AsWritten(const Chaine& path) {
 }
 
 Chaine FromNativeName(std::string_view native) {
+    // Most names are plain ASCII with nothing to escape: they are their own family form.
+    if (std::all_of(native.begin(), native.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b < 0x80 && b != 0x01 && b != 0x02 && b != '\\' && b != ':';
+        })) {
+        return Chaine(native);
+    }
     std::string family;
     family.reserve(native.size());
     for (std::size_t i = 0; i < native.size();) {
