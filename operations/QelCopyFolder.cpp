@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "foundation/CaseFolding.h"
 #include "foundation/QelAppVariables.h"
 #include "foundation/QelPath.h"
@@ -288,11 +290,8 @@ Chaine QelCopyFolder::GetDestPathName(const Chaine& object, FDictionnaryNoCase<C
 }
 
 bool QelCopyFolder::SamePath(const Chaine& a, const Chaine& b) {
-    Chaine left = a;
-    Chaine right = b;
-    left.Replace('/', '\\');
-    right.Replace('/', '\\');
-    return left == right;
+    const auto separator = [](char c) { return c == '/' ? '\\' : c; };
+    return std::ranges::equal(a.View(), b.View(), {}, separator, separator);
 }
 
 void QelCopyFolder::SpellAsOnDisk() {

@@ -216,6 +216,9 @@ private:
     // Notes the placeholders that `maker` made once it has made them all; after the first
     // failure of a run that was `ok` so far (a name taken meanwhile is locked as it is), false.
     bool TakePlaceholders(QelPlaceholderMaker& maker, bool ok, QelJobDelegate* dialog);
+    // Shows a lock step; false when the user has cancelled a lock (an unlock goes on
+    // regardless).
+    bool ShowLockStep(QelJobDelegate* dialog, const Chaine& path, bool lock);
     // Records the platform's error of a lock of `path` that failed; false.
     bool LockFailed(const Chaine& path, QelJobDelegate* dialog);
     // Locks the parent directory of `path`; a bare relative name lies in the current directory.
@@ -279,6 +282,11 @@ private:
     Chaine m_sDestAppLabel;
     bool m_bOverwrite = false;
 
+    // The texts of the lock steps, loaded once per run (a step is shown for each file).
+    struct LockStepLabels {
+        Chaine locking;
+        Chaine unlocking;
+    } m_lockStepLabels;
     // The directories that locking found or made in this run, so that the files of one
     // directory do not each test it again.
     FDictionnary<bool> m_KnownDirs;

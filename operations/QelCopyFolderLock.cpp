@@ -20,16 +20,19 @@ namespace {
 constexpr unsigned kLocking = 64410;
 constexpr unsigned kUnlocking = 64411;
 
-// Shows the step; false when the user has cancelled a lock (an unlock goes on regardless).
-bool ShowLockStep(QelJobDelegate* dialog, const Chaine& path, bool lock) {
+}  // namespace
+
+bool QelCopyFolder::ShowLockStep(QelJobDelegate* dialog, const Chaine& path, bool lock) {
     if (dialog == nullptr) {
         return true;
     }
-    const bool goOn = dialog->ShowAction(Chaine::Load(lock ? kLocking : kUnlocking) + path);
+    Chaine& label = lock ? m_lockStepLabels.locking : m_lockStepLabels.unlocking;
+    if (label.IsEmpty()) {
+        label = Chaine::Load(lock ? kLocking : kUnlocking);
+    }
+    const bool goOn = dialog->ShowAction(label + path);
     return goOn || !lock;
 }
-
-}  // namespace
 
 void QelCopyFolder::CloseLock(const Chaine& path) {
     if (const auto found = m_LockHandles.find(path); found != m_LockHandles.end()) {
@@ -233,4 +236,5 @@ void QelCopyFolder::ReleaseLocks(bool succeeded, QelJobDelegate* dialog) {
         }
     }
     m_LockHandles.clear();
+    m_lockStepLabels = {};  // the next run shows the language of its time
 }
