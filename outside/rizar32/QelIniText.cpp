@@ -65,8 +65,10 @@ bool IsEntry(QelIniText::Kind kind) {
 
 QelIniText QelIniText::Parse(std::string_view bytes) {
     QelIniText ini;
-    // One allocation for the usual file, whose lines end in "\n" or "\r\n".
-    ini.m_lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    // One allocation for the usual file, whose lines end in "\n" or "\r\n", of just the lines it
+    // holds (a descriptor's fits a small block of the allocator).
+    const auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    ini.m_lines.reserve(ends + (bytes.empty() || bytes.back() == '\n' ? 0 : 1));
     std::size_t start = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
@@ -79,7 +81,7 @@ QelIniText QelIniText::Parse(std::string_view bytes) {
             line.end = "\r\n";
             ++i;
         } else {
-            line.end = std::string(1, c);
+            line.end = c == '\r' ? "\r" : "\n";
         }
         Classify(line);
         ini.m_lines.push_back(std::move(line));

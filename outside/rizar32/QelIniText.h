@@ -32,8 +32,8 @@ public:
     enum class Kind { Blank, Comment, Header, Key, Line };
 
     struct Line {
-        std::string text;  // without its line end
-        std::string end;   // "\r\n", "\n", "\r" or "" for a last line without one
+        std::string text;      // without its line end
+        std::string_view end;  // "\r\n", "\n", "\r" or "" for a last line without one (static texts)
         Kind kind = Kind::Blank;
         std::string name;  // section name of a header, key name of a key line, the line itself
     };
