@@ -142,9 +142,11 @@ public:
     // The open database, or null when it cannot be used (reported once).
     sqlite3* Get() {
         if (m_db != nullptr && m_pid != ::getpid()) {
-            // A connection inherited through fork must not be used (nor closed) here.
+            // A connection inherited through fork must not be used (nor closed) here, nor its
+            // statements finalized.
             m_db = nullptr;
             m_failed = false;
+            m_kept.clear();
         }
         if (m_db == nullptr && !m_failed) {
             Open();
@@ -161,6 +163,7 @@ public:
 
     void Close() {
         if (m_db != nullptr && m_pid == ::getpid()) {
+            DropKept();
             sqlite3_close_v2(m_db);
         }
         m_db = nullptr;
@@ -186,7 +189,56 @@ public:
         return m_file;
     }
 
+    // A prepared statement of `sql` (a literal of this file) on the open database, kept for the
+    // connection's lifetime, since preparing one costs more than most reads; null with the
+    // result code when it cannot be prepared. Given back with Give.
+    sqlite3_stmt* Take(sqlite3* db, const char* sql, int& rc) {
+        for (Kept& kept : m_kept) {
+            if (kept.sql == sql && !kept.busy) {
+                kept.busy = true;
+                rc = SQLITE_OK;
+                return kept.stmt;
+            }
+        }
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        m_kept.push_back({sql, stmt, true});
+        return stmt;
+    }
+    // Ends the statement's use: reset, so that it holds no read of the database, and kept.
+    void Give(sqlite3_stmt* stmt) {
+        for (Kept& kept : m_kept) {
+            if (kept.stmt == stmt) {
+                sqlite3_reset(stmt);
+                sqlite3_clear_bindings(stmt);
+                kept.busy = false;
+                return;
+            }
+        }
+        sqlite3_finalize(stmt);  // one in use when its database was closed
+    }
+
 private:
+    struct Kept {
+        const char* sql;
+        sqlite3_stmt* stmt;
+        bool busy;
+    };
+
+    // Before the database is closed: the statements in use are finalized when given back.
+    void DropKept() {
+        for (const Kept& kept : m_kept) {
+            if (!kept.busy) {
+                sqlite3_finalize(kept.stmt);
+            }
+        }
+        m_kept.clear();
+    }
+
     void Open() {
         const std::string& file = File();
         if (file.empty()) {
@@ -244,6 +296,7 @@ private:
     void Fail(int rc) {
         Report(File(), sqlite3_errstr(rc));
         if (m_db != nullptr && m_pid == ::getpid()) {
+            DropKept();
             sqlite3_close_v2(m_db);
         }
         m_db = nullptr;
@@ -266,6 +319,7 @@ private:
     bool m_reported = false;
     std::string m_file;
     std::string m_refused;  // why there is no file
+    std::vector<Kept> m_kept;
 };
 
 Connection& TheConnection() {
@@ -276,14 +330,18 @@ Connection& TheConnection() {
 // A prepared statement with bound parameters.
 class Statement {
 public:
-    Statement(Connection& connection, sqlite3* db, const char* sql) : m_connection(connection) {
-        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    Statement(Connection& connection, sqlite3* db, const char* sql)
+        : m_connection(connection), m_stmt(connection.Take(db, sql, m_rc)) {
         m_connection.Check(m_rc);
         if (m_rc != SQLITE_OK) {
             m_connection.NoteFailure();
         }
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() {
+        if (m_stmt != nullptr) {
+            m_connection.Give(m_stmt);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -333,8 +391,8 @@ public:
 
 private:
     Connection& m_connection;
+    int m_rc = SQLITE_OK;  // before m_stmt, which sets it
     sqlite3_stmt* m_stmt = nullptr;
-    int m_rc = SQLITE_OK;
 };
 
 // One write transaction; rolled back unless committed. BEGIN IMMEDIATE takes the write lock at

@@ -198,3 +198,18 @@ TEST_F(Registry, AProcessMadeByForkUsesItsOwnConnection) {
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_EQ(key["child"].Get(0), 2);
 }
+
+// The statements a process keeps prepared hold no read of the database between its uses: a
+// value another process writes meanwhile is read at once, also when that process was made by
+// fork while the statements were kept.
+TEST_F(Registry, EachReadSeesWhatAnotherProcessWroteJustBefore) {
+    QelRegKey key("Seen", HKEY_QEL_ROOT);
+    ASSERT_TRUE(key["v"].Set(1));
+    for (int round = 2; round < 5; ++round) {
+        ASSERT_EQ(key["v"].Get(0), round - 1);
+        ChildProcess child(
+            [&](ChildProcess&) { return key["v"].Set(round) && key["v"].Get(0) == round ? 0 : 1; });
+        ASSERT_EQ(child.Wait(), 0);
+        EXPECT_EQ(key["v"].Get(0), round);
+    }
+}
