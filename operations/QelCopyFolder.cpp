@@ -164,7 +164,9 @@ bool QelCopyFolder::GetSourceNames(const Chaine& directory, const Chaine& patter
     it.AddNameExclude("*.lck");
     it.AddNameExclude("*.qeljournal");  // a run's journal or a move's marker
     it.IncludeFolders(true);
-    it.SetDepth(1);
+    // Names of the folder directory itself: what lies deeper follows its directory (and is
+    // walked with it), and what lies below other directories is no part of the folder.
+    it.EnterFolders(false);
     it.SetRoot(directory);
     const std::vector<Chaine> found = it.GetFiles();
     if (!ListedAll(it)) {
@@ -172,9 +174,7 @@ bool QelCopyFolder::GetSourceNames(const Chaine& directory, const Chaine& patter
     }
     for (const Chaine& path : found) {
         const Chaine relative = GetSubPath(path, directory);
-        // Names of the folder directory itself: what lies deeper follows its directory, and
-        // listing it apart would process it twice.
-        if (relative.IsEmpty() || relative.FindOneOf("\\/") >= 0) {
+        if (relative.IsEmpty()) {
             continue;
         }
         // The names of a folder's entries ignore case, as on Windows: two entries that differ

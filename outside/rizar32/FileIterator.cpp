@@ -90,6 +90,9 @@ void FileIterator::RememberListings(bool remember) {
 void FileIterator::SetDepth(int depth) {
     m_depth = depth < 0 ? 0 : depth;
 }
+void FileIterator::EnterFolders(bool enter) {
+    m_enter = enter;
+}
 
 bool FileIterator::Matches(const char* pattern, const char* name) {
     return QelDirectorySearch::Matches(pattern ? pattern : "", name ? name : "");
@@ -189,7 +192,7 @@ int FileIterator::ReadDirectory(Frame& frame) const {
         return reader.Error();
     }
     // Its directories are entered unless the walk's depth ends here.
-    const bool deeper = m_depth == 0 || frame.level < m_depth;
+    const bool deeper = m_enter && (m_depth == 0 || frame.level < m_depth);
     QelDirectoryReader::Entry listed;
     while (reader.Next(listed)) {
         Entry entry;

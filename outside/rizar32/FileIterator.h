@@ -12,7 +12,8 @@
 // - Directories are listed only with IncludeFolders(true).
 // - Depth 0 (as constructed) walks everything below the root; depth n lists the entries of the
 //   root and of the directories up to n levels below it (1: the root and the directories
-//   directly below it).
+//   directly below it). With EnterFolders(false) no directory is entered: the root's own
+//   entries alone.
 // - Order: a directory comes before its contents, and the names of one directory in the
 //   family's order (CaseFolding::Compare), so that a walk from the end meets contents before
 //   their directory.
@@ -48,6 +49,7 @@ public:
     void AddNameExclude(const char* pattern);
     void IncludeFolders(bool include);
     void SetDepth(int depth);
+    void EnterFolders(bool enter);
     void RememberListings(bool remember);
     int GetDepth() const { return m_depth; }
 
@@ -92,6 +94,7 @@ private:
     std::vector<Chaine> m_excludes;
     bool m_folders = false;
     int m_depth = 0;
+    bool m_enter = true;
     bool m_remember = false;
     std::unique_ptr<Walk> m_walk;
     Chaine m_current;

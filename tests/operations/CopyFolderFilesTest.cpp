@@ -158,3 +158,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& folder) { return std::string(folder.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A directory beside the folder's entries is no part of it: what it holds (a named pipe named
+// as a descriptor, a directory that cannot be listed) does not keep the folder from being
+// copied, and stays where it is.
+TEST_F(FilesTest, ADirectoryBesideTheFolderIsNeitherReadNorCarried) {
+    const Chaine source = Folder("Acme");
+    for (const char* dir : {"Acme/Sauvegardes", "Acme/Archives"}) {
+        fs::create_directories(Dir(dir));
+    }
+    ASSERT_EQ(::mkfifo((Dir("Acme/Sauvegardes") / "old.qel").c_str(), 0600), 0);
+    QelFileFault::Set([](QelFileFault::Step step, const Chaine& path) -> unsigned {
+        return step == QelFileFault::Step::List && path.EndsWith("Archives") ? ERROR_ACCESS_DENIED : 0;
+    });
+    const bool done = Run(source, NewDescriptor("Beta"), false);
+    QelFileFault::Set(nullptr);
+    ASSERT_TRUE(done) << m_copy.GetLastError();
+    EXPECT_FALSE(fs::exists(Dir("Beta/Sauvegardes")));
+    EXPECT_FALSE(fs::exists(Dir("Beta/Archives")));
+    EXPECT_TRUE(fs::exists(Dir("Acme/Sauvegardes/old.qel")));
+}
+
+}  // namespace

@@ -78,7 +78,7 @@ TEST_F(Walk, FilesOnlyWithExcludes) {
     EXPECT_EQ(Relative(it), expected);
 }
 
-TEST_F(Walk, DepthOneReachesTheDirectoriesDirectlyBelow) {
+TEST_F(Walk, DepthOneReachesTheDirectoriesDirectlyBelowAndNoneEntersNone) {
     FileIterator it;
     it.AddNameInclude("*.qel");
     it.SetDepth(1);
@@ -87,6 +87,9 @@ TEST_F(Walk, DepthOneReachesTheDirectoriesDirectlyBelow) {
     EXPECT_EQ(Relative(it), expected);
     it.SetDepth(0);
     EXPECT_EQ(Relative(it).size(), 5u);  // deep\y.qel too
+    it.EnterFolders(false);
+    const std::vector<std::string> root = {"\xE9t\xE9.qel", "A.qel", "b.qel"};
+    EXPECT_EQ(Relative(it), root);
 }
 
 TEST_F(Walk, FiscalYearPatternFindsDirectoriesAndFiles) {
