@@ -72,7 +72,8 @@ bool PlainRealPath(const std::string& path, std::string& real) {
 }
 
 // What the thread's DirectoryMemo remembers (null without one): the directories' real paths,
-// and the latest path a listing showed to be no link, with its real path.
+// and the latest path a listing showed to be no link, with its real path and the length of its
+// part above the components shown (those below it are directories known by the same note).
 struct Memo {
     // Looked up by views of the paths of the directories above a name.
     struct Hash {
@@ -84,15 +85,36 @@ struct Memo {
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> directories;
     std::string listed;
     std::string listedReal;
+    std::size_t listedBase = 0;
 };
 thread_local Memo* t_memo = nullptr;
 
 bool RealPath(const std::string& path, std::string& real);
 
+// Whether `directory` is one of the components shown by the latest note, whose real path is then
+// the latest real path without the components that follow it.
+bool NotedDirectoryRealPath(std::string_view directory, std::string& real) {
+    const std::string& listed = t_memo->listed;
+    if (directory.size() <= t_memo->listedBase || directory.size() >= listed.size() ||
+        listed[directory.size()] != '/' || !listed.starts_with(directory)) {
+        return false;
+    }
+    real = t_memo->listedReal;
+    for (std::size_t i = directory.size(); i < listed.size(); ++i) {
+        if (listed[i] == '/') {
+            real.resize(real.rfind('/'));
+        }
+    }
+    return true;
+}
+
 // The real path of a directory, remembered by the thread's memo.
 bool DirectoryRealPath(std::string_view directory, std::string& real) {
     if (const auto found = t_memo->directories.find(directory); found != t_memo->directories.end()) {
         real = found->second;
+        return true;
+    }
+    if (NotedDirectoryRealPath(directory, real)) {
         return true;
     }
     std::string path(directory);
@@ -203,8 +225,9 @@ void DirectoryMemo::NoteListed(const std::string& path, std::size_t plain) {
             return;
         }
     }
+    const std::size_t base = cut;
     std::string real;
-    if (!DirectoryRealPath(normal.substr(0, cut), real)) {
+    if (!DirectoryRealPath(normal.substr(0, base), real)) {
         return;
     }
     while (cut < normal.size()) {
@@ -215,13 +238,11 @@ void DirectoryMemo::NoteListed(const std::string& path, std::size_t plain) {
         }
         real += real == "/" ? "" : "/";
         real += name;
-        if (end < normal.size()) {
-            t_memo->directories.try_emplace(std::string(normal.substr(0, end)), real);
-        }
         cut = end;
     }
     t_memo->listed = normal;
     t_memo->listedReal = std::move(real);
+    t_memo->listedBase = base;
 }
 
 DirectoryMemo::~DirectoryMemo() {

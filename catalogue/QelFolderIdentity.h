@@ -56,7 +56,8 @@ public:
     // A listing has just shown that the last `plain` components of the native path `path` are
     // no symbolic links (a walk that enters no link, and an entry it listed as a file or a
     // directory): the next identity of `path` takes their real paths from the one above them
-    // without looking at them again. Only the latest path noted is kept as such.
+    // without looking at them again, and so do the identities of other names in the directories
+    // among those components. Only the latest path noted is kept as such.
     static void NoteListed(const std::string& path, std::size_t plain);
 
 private:

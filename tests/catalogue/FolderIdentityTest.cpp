@@ -96,6 +96,8 @@ TEST_F(FolderIdentityTest, SpellingsOfOneFolderGiveOneIdentity) {
         // be no links (a ".." among them makes the note worthless, not wrong).
         const std::string dir = (m_temp.Path() / "folders").string();
         const std::string acme = QelFolderIdentity::Of(m_acme);
+        m_temp.Write("folders/Beta/notes.txt", "");  // another name in a directory noted
+        const std::string notes = std::filesystem::canonical(dir + "/Beta/notes.txt").string();
         const struct {
             std::string listed;
             std::size_t plain;
@@ -111,6 +113,7 @@ TEST_F(FolderIdentityTest, SpellingsOfOneFolderGiveOneIdentity) {
                 << l.listed << " " << l.plain;
             EXPECT_EQ(QelFolderIdentity::Of(m_beta), beta);
             EXPECT_EQ(QelFolderIdentity::Of(m_acme), acme);
+            EXPECT_EQ(QelFolderIdentity::Of(FoldersDir() + "/Beta/notes.txt"), notes);
         }
     }
     EXPECT_NE(QelFolderIdentity::Of(m_acme), QelFolderIdentity::Of(m_lower));
