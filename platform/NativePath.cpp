@@ -164,12 +164,15 @@ std::string AsWritten(const Chaine& path) {
     return utf8;
 }
 
+bool IsOwnFamilyName(std::string_view native) noexcept {
+    return std::all_of(native.begin(), native.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x80 && b != 0x01 && b != 0x02 && b != '\\' && b != ':';
+    });
+}
+
 Chaine FromNativeName(std::string_view native) {
-    // Most names are plain ASCII with nothing to escape: they are their own family form.
-    if (std::all_of(native.begin(), native.end(), [](char c) {
-            const auto b = static_cast<unsigned char>(c);
-            return b < 0x80 && b != 0x01 && b != 0x02 && b != '\\' && b != ':';
-        })) {
+    if (IsOwnFamilyName(native)) {
         return Chaine(native);
     }
     std::string family;

@@ -41,6 +41,9 @@ Chaine FromNative(std::string_view native);
 // becomes 0x02 followed by the byte in two hexadecimal digits. Neither 0x01 nor 0x02 can be
 // part of a Windows name, and no escape holds a separator.
 Chaine FromNativeName(std::string_view native);
+// Whether FromNativeName gives the name as it is (plain ASCII with nothing to escape, as most
+// names are), so that its bytes may stand for its family form.
+bool IsOwnFamilyName(std::string_view native) noexcept;
 
 // While one lives on a thread, that thread's paths are taken exactly as written: no component
 // is looked up ignoring case. An engine that carries a folder's files by the names it read on

@@ -98,17 +98,19 @@ bool FileIterator::Matches(const char* pattern, const char* name) {
     return QelDirectorySearch::Matches(pattern ? pattern : "", name ? name : "");
 }
 
-bool FileIterator::Included(const Chaine& name) const {
+bool FileIterator::Included(std::string_view name) const {
     if (m_includes.empty()) {
         return true;
     }
-    return std::any_of(m_includes.begin(), m_includes.end(),
-                       [&](const Chaine& pattern) { return Matches(pattern, name); });
+    return std::any_of(m_includes.begin(), m_includes.end(), [&](const Chaine& pattern) {
+        return QelDirectorySearch::Matches(pattern.View(), name);
+    });
 }
 
-bool FileIterator::Excluded(const Chaine& name) const {
-    return std::any_of(m_excludes.begin(), m_excludes.end(),
-                       [&](const Chaine& pattern) { return Matches(pattern, name); });
+bool FileIterator::Excluded(std::string_view name) const {
+    return std::any_of(m_excludes.begin(), m_excludes.end(), [&](const Chaine& pattern) {
+        return QelDirectorySearch::Matches(pattern.View(), name);
+    });
 }
 
 bool FileIterator::GetFirst() {
@@ -195,12 +197,17 @@ int FileIterator::ReadDirectory(Frame& frame) const {
     const bool deeper = m_enter && (m_depth == 0 || frame.level < m_depth);
     QelDirectoryReader::Entry listed;
     while (reader.Next(listed)) {
+        // The family form is made only for a name kept, unless the bytes on disk are not it.
         Entry entry;
-        entry.name = NativePath::FromNativeName(listed.name);
-        if (Excluded(entry.name)) {
+        const bool own = NativePath::IsOwnFamilyName(listed.name);
+        if (!own) {
+            entry.name = NativePath::FromNativeName(listed.name);
+        }
+        const std::string_view family = own ? listed.name : entry.name.View();
+        if (Excluded(family)) {
             continue;
         }
-        const bool included = Included(entry.name);
+        const bool included = Included(family);
         // A name no pattern includes matters only as a directory to enter: a link never is, and
         // whatever the listing did not type may be one.
         if (!included && !(deeper && (listed.type == DT_DIR || listed.type == DT_UNKNOWN))) {
@@ -210,6 +217,9 @@ int FileIterator::ReadDirectory(Frame& frame) const {
         entry.listed = included && (!entry.folder || m_folders);
         entry.entered = deeper && entry.folder && !entry.link;
         if (entry.listed || entry.entered) {
+            if (own) {
+                entry.name = Chaine(listed.name);
+            }
             entry.native = std::string(listed.name);
             entries.push_back(std::move(entry));
         }

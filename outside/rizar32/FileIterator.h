@@ -33,6 +33,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Chaine.h"
@@ -86,8 +87,8 @@ private:
     // Keeps of the frame's directory the entries that the walk lists or enters, in walk order;
     // the errno value when it cannot be read whole (and then nothing).
     int ReadDirectory(Frame& frame) const;
-    bool Included(const Chaine& name) const;
-    bool Excluded(const Chaine& name) const;
+    bool Included(std::string_view name) const;
+    bool Excluded(std::string_view name) const;
 
     Chaine m_root;
     std::vector<Chaine> m_includes;
