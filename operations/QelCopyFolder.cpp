@@ -270,6 +270,21 @@ bool QelCopyFolder::GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau
 }
 
 Chaine QelCopyFolder::GetDestPathName(const Chaine& object, FDictionnaryNoCase<Chaine>& names) {
+    if (const auto found = m_runDests.find(object); found != m_runDests.end()) {
+        return found->second;
+    }
+    return DestPathOf(object, names);
+}
+
+void QelCopyFolder::NoteRunDests(const PTableau<Chaine>& objects, FDictionnaryNoCase<Chaine>& names) {
+    m_runDests.clear();
+    m_runDests.reserve(static_cast<std::size_t>(objects.GetSize()));
+    for (const Chaine& object : objects) {
+        m_runDests.emplace(object, DestPathOf(object, names));
+    }
+}
+
+Chaine QelCopyFolder::DestPathOf(const Chaine& object, FDictionnaryNoCase<Chaine>& names) {
     Chaine sourceDir;
     m_SourceFolder.GetFolderDirPath(sourceDir);
     const Chaine relative = GetSubPath(object, sourceDir);

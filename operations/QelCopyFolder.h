@@ -46,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "folder/QelFolder.h"
@@ -121,6 +122,7 @@ protected:
     bool GetSourceObjects(FDictionnaryNoCase<Chaine>& names, PTableau<Chaine>& objects,
                           std::vector<Seen>* seen = nullptr);
     // The destination path of a source object; empty when its first component is not in the map.
+    // A run takes those of its objects from what it noted (NoteRunDests).
     Chaine GetDestPathName(const Chaine& object, FDictionnaryNoCase<Chaine>& names);
     Chaine GetSourceShortName();
     Chaine GetDestShortName();
@@ -183,6 +185,11 @@ private:
     // The same path, "\\" and "/" being the same separator. A run names every path as it is
     // spelled on disk, so that case tells two files apart.
     static bool SamePath(const Chaine& a, const Chaine& b);
+    // GetDestPathName worked out.
+    Chaine DestPathOf(const Chaine& object, FDictionnaryNoCase<Chaine>& names);
+    // Notes the destinations of a run's objects once its name map is final: each is asked for
+    // several times (journal, locks, processing).
+    void NoteRunDests(const PTableau<Chaine>& objects, FDictionnaryNoCase<Chaine>& names);
     // Whether the walk saw everything: false, with the error recorded, when a directory could
     // not be read (its code, often 5) or an entry is neither a file nor a directory.
     bool ListedAll(const FileIterator& it);
@@ -302,6 +309,8 @@ private:
     // could not paint it.
     bool m_bErrorAfterRelease = false;
     int m_nUndoFailures = 0;
+    // The destinations of the running run's objects (NoteRunDests).
+    std::unordered_map<Chaine, Chaine, ChaineHash> m_runDests;
     // The source's short name while a run goes on (ReadSourceShortName).
     std::optional<Chaine> m_runSourceShort;
     // The sources of a move across file systems that are copied but not deleted yet.

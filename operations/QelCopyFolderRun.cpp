@@ -144,6 +144,7 @@ bool QelCopyFolder::Do(bool move, QelJobDelegate* dialog) {
     }
     const bool result = Run(move, dialog);
     m_runSourceShort.reset();
+    m_runDests.clear();
     return result;
 }
 
@@ -183,6 +184,7 @@ bool QelCopyFolder::ReadContents(RunLists& run, QelJobDelegate* dialog) {
         return false;
     }
     SpellAsAtDestination(run.names);
+    NoteRunDests(run.objects, run.names);
     return true;
 }
 
