@@ -19,6 +19,7 @@
 #include "operations/QelDelExercices.h"
 #include "platform/NativePath.h"
 #include "platform/QelCopyFolderRecovery.h"
+#include "platform/QelLeftovers.h"
 #include "platform/QelPathOnDisk.h"
 
 using namespace CliOutput;
@@ -187,6 +188,15 @@ int Recover(const CliContext&, int argc, char** argv, int first) {
     }
     bool rolledBack = false;
     const int status = RecoverFirst(directory, false, &rolledBack);
+    if (status == kOk) {
+        // A run killed while it wrote its journal or a move's marker touched nothing else and
+        // left that temporary, beside the folder or in it: what no running process owns goes.
+        Chaine folder = directory;
+        folder.TrimRight("\\/");
+        const Chaine parent = QelPath::DirectoryPart(folder);
+        QelLeftovers::Sweep(NativePath::ToNative(parent.IsEmpty() ? Chaine(".") : parent), false);
+        QelLeftovers::SweepFolder(folder);
+    }
     return status == kOk && rolledBack ? kRolledBack : status;
 }
 

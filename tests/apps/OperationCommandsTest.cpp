@@ -1,6 +1,8 @@
 // The tool's catalogue and operations: list, copy, move (with Ctrl-C), delete.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "catalogue/QelFoldersMRU.h"
 #include "folder/QelFolder.h"
 #include "platform/QelFile.h"
+#include "platform/QelLeftovers.h"
 #include "tests/apps/ToolRunner.h"
 
 namespace fs = std::filesystem;
@@ -170,6 +173,33 @@ TEST_F(ToolTest, AMoveThatCannotBeUndoneLeavesItsFilesInTwoPlaces) {
     const ToolResult again = Run({"recover", "samples/Martin"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_THAT(again.out, HasSubstr("Rien à reprendre"));
+}
+
+// A run killed while it wrote its journal (beside the destination) or a move's marker (in the
+// source) leaves only that temporary: recovery takes it away, and nothing a live process owns.
+TEST_F(ToolTest, RecoverTakesAwayTheTemporariesOfARunKilledWhileItWroteItsJournal) {
+    const auto before = Tree(Sample("Martin"));
+    fs::create_directories(Dir("moved"));
+    const std::string journal = QelLeftovers::TemporaryName(Dir("moved/.Martin.qeljournal").string());
+    const std::string marker = QelLeftovers::TemporaryName(Sample("Martin/.qelmove.qeljournal").string());
+    const std::string owned = QelLeftovers::TemporaryName(Dir("moved/.Other.qeljournal").string());
+    for (const std::string& path : {journal, marker, owned}) {
+        std::ofstream(path) << "half a journal";
+    }
+    std::ofstream(Dir("moved/.Martin.notes")) << "the user's";
+    const int fd = ::open(owned.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(QelLeftovers::TakeOwnerLock(fd));
+
+    const ToolResult r = Run({"recover", "moved/Martin"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(fs::exists(owned)) << "a live run's";
+    EXPECT_TRUE(fs::exists(Dir("moved/.Martin.notes")));
+    EXPECT_TRUE(fs::exists(marker)) << "the source is not the folder recovered";
+    EXPECT_EQ(Run({"recover", "samples/Martin"}).status, 0);
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_EQ(Tree(Sample("Martin")), before);
+    ::close(fd);
 }
 
 TEST_F(ToolTest, CopyToOneRelativeNameLandsInTheCurrentDirectory) {
