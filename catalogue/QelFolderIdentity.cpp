@@ -71,10 +71,12 @@ bool PlainRealPath(const std::string& path, std::string& real) {
     return true;
 }
 
-// What the thread's DirectoryMemo remembers (null without one): the directories' real paths,
-// and the latest path a listing showed to be no link, with its real path and the length of its
-// part above the components shown (those below it are directories known by the same note).
-struct Memo {
+}  // namespace
+
+// The directories' real paths, and the latest path a listing showed to be no link, with its real
+// path and the length of its part above the components shown (those below it are directories
+// known by the same note).
+struct DirectoryMemo::State {
     // Looked up by views of the paths of the directories above a name.
     struct Hash {
         using is_transparent = void;
@@ -87,19 +89,25 @@ struct Memo {
     std::string listedReal;
     std::size_t listedBase = 0;
 };
-thread_local Memo* t_memo = nullptr;
+
+namespace {
+
+// What the thread's DirectoryMemo remembers, or null without one.
+DirectoryMemo::State* TheMemo() noexcept {
+    return ThreadScope<DirectoryMemo::State>::Current();
+}
 
 bool RealPath(const std::string& path, std::string& real);
 
 // Whether `directory` is one of the components shown by the latest note, whose real path is then
 // the latest real path without the components that follow it.
 bool NotedDirectoryRealPath(std::string_view directory, std::string& real) {
-    const std::string& listed = t_memo->listed;
-    if (directory.size() <= t_memo->listedBase || directory.size() >= listed.size() ||
+    const std::string& listed = TheMemo()->listed;
+    if (directory.size() <= TheMemo()->listedBase || directory.size() >= listed.size() ||
         listed[directory.size()] != '/' || !listed.starts_with(directory)) {
         return false;
     }
-    real = t_memo->listedReal;
+    real = TheMemo()->listedReal;
     for (std::size_t i = directory.size(); i < listed.size(); ++i) {
         if (listed[i] == '/') {
             real.resize(real.rfind('/'));
@@ -110,7 +118,7 @@ bool NotedDirectoryRealPath(std::string_view directory, std::string& real) {
 
 // The real path of a directory, remembered by the thread's memo.
 bool DirectoryRealPath(std::string_view directory, std::string& real) {
-    if (const auto found = t_memo->directories.find(directory); found != t_memo->directories.end()) {
+    if (const auto found = TheMemo()->directories.find(directory); found != TheMemo()->directories.end()) {
         real = found->second;
         return true;
     }
@@ -121,7 +129,7 @@ bool DirectoryRealPath(std::string_view directory, std::string& real) {
     if (!RealPath(path, real)) {
         return false;
     }
-    t_memo->directories.emplace(std::move(path), real);
+    TheMemo()->directories.emplace(std::move(path), real);
     return true;
 }
 
@@ -131,11 +139,12 @@ bool RealPath(const std::string& path, std::string& real) {
     const std::size_t cut = path.find_last_of('/');
     const std::string_view leaf =
         cut == std::string::npos ? std::string_view() : std::string_view(path).substr(cut + 1);
-    if (t_memo == nullptr || path.front() != '/' || cut == 0 || leaf.empty() || leaf == "." || leaf == "..") {
+    if (TheMemo() == nullptr || path.front() != '/' || cut == 0 || leaf.empty() || leaf == "." ||
+        leaf == "..") {
         return PlainRealPath(path, real);
     }
-    if (path == t_memo->listed) {
-        real = t_memo->listedReal;
+    if (path == TheMemo()->listed) {
+        real = TheMemo()->listedReal;
         return true;
     }
     std::string parentReal;
@@ -196,16 +205,10 @@ std::vector<std::string> ExistingBase(const Chaine& path, const std::string& wri
 
 }  // namespace
 
-DirectoryMemo::DirectoryMemo() {
-    // Nested memos share the outermost one's map.
-    if (t_memo == nullptr) {
-        t_memo = new Memo();
-        m_owns = true;
-    }
-}
+DirectoryMemo::DirectoryMemo() = default;
 
 void DirectoryMemo::NoteListed(const std::string& path, std::size_t plain) {
-    if (t_memo == nullptr || path.empty() || path.front() != '/' || plain == 0) {
+    if (TheMemo() == nullptr || path.empty() || path.front() != '/' || plain == 0) {
         return;
     }
     // The path without empty components, whose prefixes are the keys of its directories.
@@ -240,17 +243,12 @@ void DirectoryMemo::NoteListed(const std::string& path, std::size_t plain) {
         real += name;
         cut = end;
     }
-    t_memo->listed = normal;
-    t_memo->listedReal = std::move(real);
-    t_memo->listedBase = base;
+    TheMemo()->listed = normal;
+    TheMemo()->listedReal = std::move(real);
+    TheMemo()->listedBase = base;
 }
 
-DirectoryMemo::~DirectoryMemo() {
-    if (m_owns) {
-        delete t_memo;
-        t_memo = nullptr;
-    }
-}
+DirectoryMemo::~DirectoryMemo() = default;
 
 std::string Of(const Chaine& path) {
     return Resolve(path).identity;

@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "foundation/Chaine.h"
+#include "foundation/ThreadScope.h"
 
 namespace QelFolderIdentity {
 
@@ -50,8 +51,6 @@ class DirectoryMemo {
 public:
     DirectoryMemo();
     ~DirectoryMemo();
-    DirectoryMemo(const DirectoryMemo&) = delete;
-    DirectoryMemo& operator=(const DirectoryMemo&) = delete;
 
     // A listing has just shown that the last `plain` components of the native path `path` are
     // no symbolic links (a walk that enters no link, and an entry it listed as a file or a
@@ -60,8 +59,10 @@ public:
     // among those components. Only the latest path noted is kept as such.
     static void NoteListed(const std::string& path, std::size_t plain);
 
+    struct State;  // what the thread remembers
+
 private:
-    bool m_owns = false;  // the outermost memo of its thread, which holds the map
+    ThreadScope<State> m_scope;  // nested memos share the outermost one's
 };
 
 // An identity with the case of its letters folded (ASCII and the Latin-1 letters), to find an

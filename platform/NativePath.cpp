@@ -205,18 +205,8 @@ Chaine FromNativeName(std::string_view native) {
     return Chaine(family);
 }
 
-namespace {
-thread_local int t_exactNames = 0;
-}  // namespace
-
-ExactNames::ExactNames() {
-    ++t_exactNames;
-}
-ExactNames::~ExactNames() {
-    --t_exactNames;
-}
 bool ExactNames::Active() noexcept {
-    return t_exactNames > 0;
+    return ThreadScope<Mode>::Current() != nullptr;
 }
 
 std::string ToNative(const Chaine& path) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "foundation/Chaine.h"
+#include "foundation/ThreadScope.h"
 
 namespace NativePath {
 
@@ -50,11 +51,11 @@ bool IsOwnFamilyName(std::string_view native) noexcept;
 // disk holds one, so that "data.dat" never stands for "DATA.dat" once one of them is gone.
 class ExactNames {
 public:
-    ExactNames();
-    ~ExactNames();
-    ExactNames(const ExactNames&) = delete;
-    ExactNames& operator=(const ExactNames&) = delete;
     static bool Active() noexcept;
+
+private:
+    struct Mode {};
+    ThreadScope<Mode> m_scope;
 };
 
 // The name of an entry of `directory` (native) equal to `name` (UTF-8) ignoring case, or an

@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY;
 
-// The readings kept by the thread's outermost memo, by directory path (null: no memo).
-thread_local std::unordered_map<std::string, std::string>* t_readings = nullptr;
+// The readings kept by the thread's memo, by directory path (null: no memo).
+using Readings = std::unordered_map<std::string, std::string>;
 
 // One form per directory: "dir/" and "dir" are the same listing.
 std::string MemoKey(const std::string& path) {
@@ -26,29 +26,16 @@ std::string MemoKey(const std::string& path) {
 
 }  // namespace
 
-QelDirectoryReader::Memo::Memo() {
-    if (t_readings == nullptr) {
-        t_readings = new std::unordered_map<std::string, std::string>();
-        m_owns = true;
-    }
-}
-
-QelDirectoryReader::Memo::~Memo() {
-    if (m_owns) {
-        delete t_readings;
-        t_readings = nullptr;
-    }
-}
-
 bool QelDirectoryReader::Open(const std::string& path, Use use) {
     m_fd.Reset();
     m_path.clear();
     m_reading.clear();
     m_fromMemo = m_recording = false;
     m_used = m_filled = 0;
-    if (use == Use::Remembered && t_readings != nullptr) {
+    Readings* readings = ThreadScope<Readings>::Current();
+    if (use == Use::Remembered && readings != nullptr) {
         m_path = MemoKey(path);
-        if (const auto kept = t_readings->find(m_path); kept != t_readings->end()) {
+        if (const auto kept = readings->find(m_path); kept != readings->end()) {
             m_reading = kept->second;
             m_fromMemo = true;
             m_error = 0;
@@ -82,8 +69,9 @@ bool QelDirectoryReader::Next(Entry& entry) {
             }
             if (n <= 0) {
                 m_error = n < 0 ? errno : 0;
-                if (m_recording && m_error == 0 && t_readings != nullptr) {
-                    t_readings->insert_or_assign(m_path, std::move(m_reading));
+                Readings* readings = ThreadScope<Readings>::Current();
+                if (m_recording && m_error == 0 && readings != nullptr) {
+                    readings->insert_or_assign(m_path, std::move(m_reading));
                 }
                 m_recording = false;
                 return false;

@@ -23,8 +23,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "foundation/ThreadScope.h"
 #include "platform/FdIo.h"
 
 class QelDirectoryReader {
@@ -41,14 +43,8 @@ public:
     // thread shows of a directory is what it first read there, and a change made since shows
     // once the memo is gone. Memos nest; the outermost holds the listings.
     class Memo {
-    public:
-        Memo();
-        ~Memo();
-        Memo(const Memo&) = delete;
-        Memo& operator=(const Memo&) = delete;
-
     private:
-        bool m_owns = false;
+        ThreadScope<std::unordered_map<std::string, std::string>> m_scope;  // readings by path
     };
 
     // Opens `path` (a native path; "." when empty), non-blocking and close-on-exec; a remembered

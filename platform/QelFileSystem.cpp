@@ -626,16 +626,8 @@ bool MoveFileEx(const Chaine& from, const Chaine& to, unsigned flags) {
     return Succeed();
 }
 
-namespace {
-thread_local int t_flushLater = 0;
-}  // namespace
-
-FlushLater::FlushLater() {
-    ++t_flushLater;
-}
-
-FlushLater::~FlushLater() {
-    --t_flushLater;
+bool FlushLater::Active() noexcept {
+    return ThreadScope<Mode>::Current() != nullptr;
 }
 
 bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& keepPermissionsOf) {
@@ -669,7 +661,7 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
         return false;
     }
     const QelTemporaryFile::Durability durability =
-        t_flushLater > 0 ? QelTemporaryFile::Durability::None : QelTemporaryFile::Durability::DataAndName;
+        FlushLater::Active() ? QelTemporaryFile::Durability::None : QelTemporaryFile::Durability::DataAndName;
     if (const int err = temp.Commit(target, false, durability); err != 0) {
         return QelFailFromErrno(err);
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/Chaine.h"
+#include "foundation/ThreadScope.h"
 
 class QelFile;
 
@@ -118,10 +119,11 @@ bool WriteFileAtomic(const Chaine& path, std::string_view bytes, const Chaine& k
 // identity ahead of its commit. Nested scopes are allowed; other threads are not concerned.
 class FlushLater {
 public:
-    FlushLater();
-    ~FlushLater();
-    FlushLater(const FlushLater&) = delete;
-    FlushLater& operator=(const FlushLater&) = delete;
+    static bool Active() noexcept;
+
+private:
+    struct Mode {};
+    ThreadScope<Mode> m_scope;
 };
 
 // The whole contents of a file into `bytes`, read at once. A file larger than maxBytes is
